@@ -1,0 +1,4 @@
+// Compiler intrinsics: __cpuid.
+#pragma once
+
+#include <windows.h>

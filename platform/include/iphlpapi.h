@@ -1,0 +1,4 @@
+// Network adapter information: GetAdaptersInfo.
+#pragma once
+
+#include <windows.h>

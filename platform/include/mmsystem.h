@@ -1,0 +1,4 @@
+// The multimedia clock and timers: timeGetTime, timeSetEvent.
+#pragma once
+
+#include <windows.h>

@@ -1,0 +1,4 @@
+// _beginthreadex and friends, as in the Windows C runtime.
+#pragma once
+
+#include <windows.h>

@@ -1,0 +1,4 @@
+// Shell path helpers: PathIsRelativeW, PathIsDirectoryW, ...
+#pragma once
+
+#include <windows.h>

@@ -1,0 +1,4 @@
+// Program resources: FindResourceW, LoadResource, LockResource, SizeofResource.
+#pragma once
+
+#include "win/types.h"

@@ -1,0 +1,4 @@
+// Threads and thread-local storage: CreateThread, GetCurrentThreadId, Sleep, TlsAlloc, priorities.
+#pragma once
+
+#include "win/types.h"

@@ -1,0 +1,4 @@
+// Clocks: GetTickCount, QueryPerformanceCounter, system time.
+#pragma once
+
+#include "win/types.h"

@@ -1,0 +1,4 @@
+// Window timers: SetTimer, KillTimer.
+#pragma once
+
+#include "win/types.h"
