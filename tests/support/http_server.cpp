@@ -33,7 +33,8 @@ const char kNotImplementedAnswer[] =
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -56,18 +57,30 @@ bool ParseCount(std::string_view text, int64_t* value) {
 
 const char* ReasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 304:
+      return "Not Modified";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 416:
+      return "Range Not Satisfiable";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -145,8 +158,8 @@ ReadResult ReadRequest(int fd, std::string* buffer, HttpRequest* request, bool* 
 
   int64_t length = 0;
   const std::string lengthText = request->Header("Content-Length");
-  if (!lengthText.empty() && (!ParseCount(lengthText, &length) ||
-                              static_cast<uint64_t>(length) > kMaxBodyBytes)) {
+  if (!lengthText.empty() &&
+      (!ParseCount(lengthText, &length) || static_cast<uint64_t>(length) > kMaxBodyBytes)) {
     return ReadResult::kMalformed;
   }
   const size_t bodyLength = static_cast<size_t>(length);
@@ -233,7 +246,8 @@ std::string HttpRequest::Header(std::string_view name) const {
 class HttpServer::Body {
  public:
   Body() = default;
-  explicit Body(std::string bytes) : memory_(std::make_shared<const std::string>(std::move(bytes))) {}
+  explicit Body(std::string bytes)
+      : memory_(std::make_shared<const std::string>(std::move(bytes))) {}
   explicit Body(std::shared_ptr<const std::string> bytes) : memory_(std::move(bytes)) {}
   Body(int fileFd, int64_t size) : fileFd_(fileFd), fileSize_(size) {}
   Body(Body&& other) noexcept { *this = std::move(other); }
@@ -292,10 +306,12 @@ class HttpServer::Writer {
 
   bool Write(const char* data, size_t size) {
     if (bytesPerSecond_ <= 0) return SendAll(fd_, data, size);
-    const size_t slice = static_cast<size_t>(std::max<int64_t>(1, bytesPerSecond_ / kSlowSlicesPerSecond));
+    const size_t slice =
+        static_cast<size_t>(std::max<int64_t>(1, bytesPerSecond_ / kSlowSlicesPerSecond));
     while (size > 0) {
       const std::chrono::duration<double> due(static_cast<double>(sent_) / bytesPerSecond_);
-      if (!server_->SleepUntil(start_ + std::chrono::duration_cast<std::chrono::nanoseconds>(due))) {
+      if (!server_->SleepUntil(start_ +
+                               std::chrono::duration_cast<std::chrono::nanoseconds>(due))) {
         return false;
       }
       const size_t now = std::min(size, slice);
@@ -396,8 +412,7 @@ std::vector<HttpRequest> HttpServer::RequestsFor(std::string_view path) const {
 
 int HttpServer::RequestCount(std::string_view path) const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(std::count_if(requests_.begin(), requests_.end(),
-                                         [&](const HttpRequest& request) { return request.path == path; }));
+  return CountRequestsLocked(path);
 }
 
 int HttpServer::StallCount() const {
@@ -413,10 +428,7 @@ int HttpServer::MaxConcurrentAnswers() const {
 bool HttpServer::WaitForRequests(std::string_view path, int count,
                                  std::chrono::milliseconds limit) const {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] {
-    return std::count_if(requests_.begin(), requests_.end(),
-                         [&](const HttpRequest& request) { return request.path == path; }) >= count;
-  });
+  return changed_.wait_for(lock, limit, [&] { return CountRequestsLocked(path) >= count; });
 }
 
 bool HttpServer::WaitForStalls(int count, std::chrono::milliseconds limit) const {
@@ -427,8 +439,7 @@ bool HttpServer::WaitForStalls(int count, std::chrono::milliseconds limit) const
 void HttpServer::Stop() {
   {
     std::lock_guard lock(mutex_);
-    if (stopped_) return;
-    stopped_ = true;
+    if (stopping_) return;
     stopping_ = true;
   }
   changed_.notify_all();
@@ -490,7 +501,8 @@ void HttpServer::Serve(Connection* connection) {
     HttpRequest request;
     bool keepAlive = false;
     const ReadResult read = ReadRequest(fd, &buffer, &request, &keepAlive);
-    if (read == ReadResult::kMalformed) SendAll(fd, kBadRequestAnswer, sizeof kBadRequestAnswer - 1);
+    if (read == ReadResult::kMalformed)
+      SendAll(fd, kBadRequestAnswer, sizeof kBadRequestAnswer - 1);
     if (read == ReadResult::kUnsupported) {
       SendAll(fd, kNotImplementedAnswer, sizeof kNotImplementedAnswer - 1);
     }
@@ -516,9 +528,11 @@ bool HttpServer::AnswerRequest(int fd, const HttpRequest& request, bool keepAliv
   }
   const Answer answer = PrepareAnswer(request, fault);
   const int64_t length = request.method == "HEAD" ? 0 : answer.length;
-  const int64_t declared = std::max<int64_t>(0, answer.length + (is(HttpFault::kWrongLength) ? fault->lengthDelta : 0));
+  const int64_t declared =
+      std::max<int64_t>(0, answer.length + (is(HttpFault::kWrongLength) ? fault->lengthDelta : 0));
 
-  std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + ReasonPhrase(answer.status) + "\r\n";
+  std::string head =
+      "HTTP/1.1 " + std::to_string(answer.status) + " " + ReasonPhrase(answer.status) + "\r\n";
   for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";
   head += "Content-Length: " + std::to_string(declared) + "\r\n";
   if (!keepAlive) head += "Connection: close\r\n";
@@ -528,8 +542,10 @@ bool HttpServer::AnswerRequest(int fd, const HttpRequest& request, bool keepAliv
   if (!writer.Write(head.data(), head.size())) return false;
 
   int64_t beforeFault = length;
-  if (is(HttpFault::kCutShort)) beforeFault = std::clamp<int64_t>(fault->bodyBytes, 0, std::max<int64_t>(length - 1, 0));
-  if (is(HttpFault::kStall) || is(HttpFault::kReset)) beforeFault = std::clamp<int64_t>(fault->bodyBytes, 0, length);
+  if (is(HttpFault::kCutShort))
+    beforeFault = std::clamp<int64_t>(fault->bodyBytes, 0, std::max<int64_t>(length - 1, 0));
+  if (is(HttpFault::kStall) || is(HttpFault::kReset))
+    beforeFault = std::clamp<int64_t>(fault->bodyBytes, 0, length);
   if (!SendBody(writer, answer.body, answer.offset, beforeFault)) return false;
 
   if (is(HttpFault::kCutShort)) return false;
@@ -538,7 +554,8 @@ bool HttpServer::AnswerRequest(int fd, const HttpRequest& request, bool keepAliv
     return false;
   }
   if (is(HttpFault::kStall) && !StallUntilReleased()) return false;
-  if (!SendBody(writer, answer.body, answer.offset + beforeFault, length - beforeFault)) return false;
+  if (!SendBody(writer, answer.body, answer.offset + beforeFault, length - beforeFault))
+    return false;
   return keepAlive && !is(HttpFault::kWrongLength);
 }
 
@@ -547,11 +564,14 @@ std::optional<HttpFaultRule> HttpServer::MatchFault(const std::string& path) {
   std::optional<HttpFaultRule> fired;
   for (CountedRule& counted : faults_) {
     const std::string& pattern = counted.rule.path;
-    const bool matches = pattern.empty() || pattern == path ||
-                         (pattern.back() == '*' && path.starts_with(std::string_view(pattern).substr(0, pattern.size() - 1)));
+    const bool matches =
+        pattern.empty() || pattern == path ||
+        (pattern.back() == '*' &&
+         path.starts_with(std::string_view(pattern).substr(0, pattern.size() - 1)));
     if (!matches) continue;
     ++counted.matched;
-    if (!fired && (counted.rule.nth == 0 || counted.rule.nth == counted.matched)) fired = counted.rule;
+    if (!fired && (counted.rule.nth == 0 || counted.rule.nth == counted.matched))
+      fired = counted.rule;
   }
   return fired;
 }
@@ -574,7 +594,8 @@ HttpServer::Answer HttpServer::PrepareAnswer(const HttpRequest& request,
   std::string folder;
   {
     std::lock_guard lock(mutex_);
-    if (auto found = handlers_.find(request.path); found != handlers_.end()) handler = found->second;
+    if (auto found = handlers_.find(request.path); found != handlers_.end())
+      handler = found->second;
     if (auto found = files_.find(request.path); found != files_.end()) file = found->second;
     folder = folder_;
   }
@@ -617,7 +638,8 @@ HttpServer::Answer HttpServer::PrepareAnswer(const HttpRequest& request,
       answer.offset = range.first;
       answer.length = range.last - range.first + 1;
       answer.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.first) + "-" +
-                                                       std::to_string(range.last) + "/" + std::to_string(size));
+                                                       std::to_string(range.last) + "/" +
+                                                       std::to_string(size));
       break;
     case RangeRequest::kUnsatisfiable:
       answer.status = 416;
@@ -651,6 +673,12 @@ bool HttpServer::SleepUntil(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(mutex_);
   changed_.wait_until(lock, deadline, [&] { return stopping_; });
   return !stopping_;
+}
+
+int HttpServer::CountRequestsLocked(std::string_view path) const {
+  return static_cast<int>(
+      std::count_if(requests_.begin(), requests_.end(),
+                    [&](const HttpRequest& request) { return request.path == path; }));
 }
 
 void HttpServer::RecordRequest(const HttpRequest& request) {

@@ -114,11 +114,13 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   uint16_t Port() const { return port_; }
-  std::string BaseUrl() const;               // "http://127.0.0.1:<port>"
+  std::string BaseUrl() const;                   // "http://127.0.0.1:<port>"
   std::string Url(std::string_view path) const;  // BaseUrl() + path
 
   // Content. A handler for a path wins over a file of that path, which wins over the folder.
-  // Every method (GET, HEAD, POST, ...) is answered the same way; HEAD gets no body.
+  // Every method (GET, HEAD, POST, ...) is answered the same way; HEAD gets no body. Ranges
+  // apply to files only. A handler runs on the connection's thread without the server's lock;
+  // it may call anything here but Stop().
   void ServeFolder(std::string hostFolder);
   void AddFile(std::string path, std::string bytes);
   void RemoveFile(const std::string& path);
@@ -141,7 +143,8 @@ class HttpServer {
                        std::chrono::milliseconds limit = kWaitLimit) const;
   bool WaitForStalls(int count, std::chrono::milliseconds limit = kWaitLimit) const;
 
-  // Closes the listening socket and every connection and joins every thread. Idempotent.
+  // Closes the listening socket and every connection and joins every thread. Idempotent; any
+  // thread but a connection's own (a handler) may call it.
   void Stop();
 
  private:
@@ -166,6 +169,7 @@ class HttpServer {
   bool StallUntilReleased();
   // Waits until `deadline`; false when the server stopped first.
   bool SleepUntil(std::chrono::steady_clock::time_point deadline);
+  int CountRequestsLocked(std::string_view path) const;
   void RecordRequest(const HttpRequest& request);
   void FinishAnswer();
 
@@ -177,7 +181,6 @@ class HttpServer {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   bool stopping_ = false;
-  bool stopped_ = false;
   std::list<Connection> connections_;
 
   std::string folder_;

@@ -55,7 +55,10 @@ size_t Append(char* data, size_t size, size_t count, void* target) {
 class Client {
  public:
   Client() : curl_(curl_easy_init()) {}
-  ~Client() { curl_easy_cleanup(curl_); }
+  ~Client() {
+    curl_easy_cleanup(curl_);
+    curl_slist_free_all(headerList_);
+  }
 
   Fetched Get(const std::string& url, const std::string& range = "") {
     Prepare(url);
@@ -76,8 +79,6 @@ class Client {
     curl_easy_setopt(curl_, CURLOPT_COPYPOSTFIELDS, body.c_str());
     return Perform();
   }
-
-  CURL* Handle() { return curl_; }
 
  private:
   void Prepare(const std::string& url) {
@@ -133,8 +134,8 @@ TEST_F(HttpServerTest, AnswersSingleByteRanges) {
       {"bytes=-10", 206, 990, 10, "bytes 990-999/1000"},
       {"bytes=1000-", 416, 0, 0, "bytes */1000"},
       {"bytes=5000-6000", 416, 0, 0, "bytes */1000"},
-      {"bytes=5-2", 200, 0, 1000, ""},       // malformed: ignored
-      {"bytes=0-1,5-6", 200, 0, 1000, ""},   // several ranges: the whole body
+      {"bytes=5-2", 200, 0, 1000, ""},      // malformed: ignored
+      {"bytes=0-1,5-6", 200, 0, 1000, ""},  // several ranges: the whole body
       {"items=0-9", 200, 0, 1000, ""},
   };
   for (const Case& c : cases) {

@@ -41,7 +41,8 @@ RunResult RunProgram(std::vector<std::string> args) {
   const std::string errorsPath = testsupport::TestDir() + "/stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -69,7 +70,8 @@ uint32_t LittleEndian32(const std::string& bytes, size_t at) {
 int64_t Packed(const std::string& bytes, size_t at) {
   if (at + 8 > bytes.size()) throw std::runtime_error("packed integer past the end");
   int64_t magnitude = 0;
-  for (int i = 6; i >= 0; --i) magnitude = (magnitude << 8) | static_cast<unsigned char>(bytes[at + i]);
+  for (int i = 6; i >= 0; --i)
+    magnitude = (magnitude << 8) | static_cast<unsigned char>(bytes[at + i]);
   magnitude |= int64_t{static_cast<unsigned char>(bytes[at + 7]) & 0x7F} << 56;
   return (static_cast<unsigned char>(bytes[at + 7]) & 0x80) ? -magnitude : magnitude;
 }
@@ -93,8 +95,9 @@ std::string Inflate(const std::string& container) {
   EXPECT_EQ(compressedLength, container.size() - 8);
   std::string raw(rawLength + 1, '\0');  // one byte more shows a stream longer than announced
   uLongf inflated = raw.size();
-  const int result = uncompress(reinterpret_cast<Bytef*>(raw.data()), &inflated,
-                                reinterpret_cast<const Bytef*>(container.data() + 8), compressedLength);
+  const int result =
+      uncompress(reinterpret_cast<Bytef*>(raw.data()), &inflated,
+                 reinterpret_cast<const Bytef*>(container.data() + 8), compressedLength);
   EXPECT_EQ(result, Z_OK);
   EXPECT_EQ(inflated, rawLength);
   raw.resize(inflated);
@@ -108,10 +111,12 @@ struct Blocks {
 
 // The blocks of an inflated "BSDIFN40" patch.
 Blocks SplitPatch(const std::string& patch) {
-  if (patch.size() < 32 || patch.compare(0, 8, "BSDIFN40") != 0) throw std::runtime_error("bad header");
+  if (patch.size() < 32 || patch.compare(0, 8, "BSDIFN40") != 0)
+    throw std::runtime_error("bad header");
   const int64_t controlLength = Packed(patch, 8);
   const int64_t diffLength = Packed(patch, 16);
-  if (controlLength < 0 || diffLength < 0 || 32 + controlLength + diffLength > static_cast<int64_t>(patch.size())) {
+  if (controlLength < 0 || diffLength < 0 ||
+      32 + controlLength + diffLength > static_cast<int64_t>(patch.size())) {
     throw std::runtime_error("bad block lengths");
   }
   return {patch.substr(32, controlLength), patch.substr(32 + controlLength, diffLength),
@@ -171,8 +176,8 @@ std::string Bunzip2(const std::string& compressed, size_t expectedSize) {
 std::string AsBsdiffOutput(const Blocks& blocks) {
   const std::string control = Bzip2(blocks.control);
   const std::string diff = Bzip2(blocks.diff);
-  return "BSDIFF40" + PackedBytes(control.size()) + PackedBytes(diff.size()) + PackedBytes(blocks.newSize) +
-         control + diff + Bzip2(blocks.extra);
+  return "BSDIFF40" + PackedBytes(control.size()) + PackedBytes(diff.size()) +
+         PackedBytes(blocks.newSize) + control + diff + Bzip2(blocks.extra);
 }
 
 // Deterministic bytes that look like a binary: runs of structure with noise.
@@ -188,7 +193,8 @@ std::string Binary(size_t size, uint32_t seed) {
 std::string Text(int lines, int changeEvery) {
   std::string text;
   for (int i = 0; i < lines; ++i) {
-    text += "line " + std::to_string(i) + (changeEvery && i % changeEvery == 0 ? " changed" : " of the text") + "\n";
+    text += "line " + std::to_string(i) +
+            (changeEvery && i % changeEvery == 0 ? " changed" : " of the text") + "\n";
   }
   return text;
 }
@@ -202,12 +208,14 @@ struct FilePair {
 std::vector<FilePair> FilePairs() {
   const std::string binary = Binary(200000, 7);
   std::string edited = binary;
-  for (size_t i = 1000; i < edited.size(); i += 4099) edited[i] = static_cast<char>(edited[i] ^ 0x5A);
+  for (size_t i = 1000; i < edited.size(); i += 4099)
+    edited[i] = static_cast<char>(edited[i] ^ 0x5A);
   edited.replace(50000, 8000, binary.substr(120000, 8000));  // a moved block
   return {
       {"text", Text(2000, 0), Text(2100, 37)},
       {"binary", binary, edited},
-      {"grown", binary, binary.substr(0, 90000) + Binary(30000, 99) + binary.substr(90000) + "tail"},
+      {"grown", binary,
+       binary.substr(0, 90000) + Binary(30000, 99) + binary.substr(90000) + "tail"},
       {"shrunk", binary, binary.substr(0, 40000) + binary.substr(150000)},
       {"identical", binary, binary},
       {"empty old", "", Text(50, 0)},
@@ -243,8 +251,10 @@ TEST(MakePatch, ContainersHoldBsdiffsBlocksAndRebuildTheNewFile) {
     const int64_t diffLength = Packed(reference, 16);
     EXPECT_EQ(Packed(reference, 24), blocks.newSize);
     EXPECT_EQ(Bunzip2(reference.substr(32, controlLength), blocks.control.size()), blocks.control);
-    EXPECT_EQ(Bunzip2(reference.substr(32 + controlLength, diffLength), blocks.diff.size()), blocks.diff);
-    EXPECT_EQ(Bunzip2(reference.substr(32 + controlLength + diffLength), blocks.extra.size()), blocks.extra);
+    EXPECT_EQ(Bunzip2(reference.substr(32 + controlLength, diffLength), blocks.diff.size()),
+              blocks.diff);
+    EXPECT_EQ(Bunzip2(reference.substr(32 + controlLength + diffLength), blocks.extra.size()),
+              blocks.extra);
     ASSERT_EQ(RunProgram({"bspatch", "old", "from-reference", "reference"}).exitStatus, 0);
     EXPECT_EQ(ReadFile("from-reference"), pair.newBytes);
   }
@@ -266,7 +276,8 @@ TEST(MakePatch, RejectsBsdiffOutputItCannotUseAndKeepsTheOldPatch) {
       {"cut short", "head -c $(( $(wc -c < \"$REAL\") - 20 )) \"$REAL\" > \"$3\"", "cut short"},
       {"stray bytes", "cat \"$REAL\" > \"$3\"; printf junk >> \"$3\"", "stray bytes"},
       {"lengths past the end",
-       "{ printf 'BSDIFF40\\377\\377\\377\\0\\0\\0\\0\\0'; tail -c +17 \"$REAL\"; } > \"$3\"", "do not fit"},
+       "{ printf 'BSDIFF40\\377\\377\\377\\0\\0\\0\\0\\0'; tail -c +17 \"$REAL\"; } > \"$3\"",
+       "do not fit"},
       {"no output", "exit 3", "exit status 3"},
   };
   for (const Case& c : cases) {

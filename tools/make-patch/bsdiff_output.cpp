@@ -48,7 +48,8 @@ std::string ReadBsdiffOutput(std::string_view file, RawPatch* patch) {
     return "the header's lengths do not fit the file";
   }
   const std::string_view control = file.substr(kHeaderBytes, static_cast<size_t>(controlLength));
-  const std::string_view diff = file.substr(kHeaderBytes + control.size(), static_cast<size_t>(diffLength));
+  const std::string_view diff =
+      file.substr(kHeaderBytes + control.size(), static_cast<size_t>(diffLength));
   const std::string_view extra = file.substr(kHeaderBytes + control.size() + diff.size());
   for (auto [compressed, raw] : {std::pair{control, &patch->control}, std::pair{diff, &patch->diff},
                                  std::pair{extra, &patch->extra}}) {

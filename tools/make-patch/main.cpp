@@ -78,19 +78,23 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 // Runs bsdiff OLD NEW OUT; empty when it succeeded, else what went wrong.
-std::string RunBsdiff(const std::string& oldPath, const std::string& newPath, const std::string& outPath) {
+std::string RunBsdiff(const std::string& oldPath, const std::string& newPath,
+                      const std::string& outPath) {
   const char* program = std::getenv(kBsdiffVariable);
   if (program == nullptr || *program == '\0') program = "bsdiff";
   const char* argv[] = {program, oldPath.c_str(), newPath.c_str(), outPath.c_str(), nullptr};
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, program, nullptr, nullptr, const_cast<char**>(argv), environ);
+  const int spawned =
+      posix_spawnp(&child, program, nullptr, nullptr, const_cast<char**>(argv), environ);
   if (spawned != 0) return std::string("cannot run ") + program + ": " + std::strerror(spawned);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return std::string("cannot wait for ") + program + ": " + std::strerror(errno);
+    if (errno != EINTR)
+      return std::string("cannot wait for ") + program + ": " + std::strerror(errno);
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-  if (WIFEXITED(status)) return std::string(program) + " failed with exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFEXITED(status))
+    return std::string(program) + " failed with exit status " + std::to_string(WEXITSTATUS(status));
   return std::string(program) + " was ended by signal " + std::to_string(WTERMSIG(status));
 }
 
@@ -112,10 +116,14 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int MakePatch(const std::string& oldPath, const std::string& newPath, const std::string& patchPath) {
-  struct stat oldStatus {}, newStatus {};
-  if (stat(oldPath.c_str(), &oldStatus) != 0) return Fail("cannot read " + oldPath + ": " + std::strerror(errno));
-  if (stat(newPath.c_str(), &newStatus) != 0) return Fail("cannot read " + newPath + ": " + std::strerror(errno));
+int MakePatch(const std::string& oldPath, const std::string& newPath,
+              const std::string& patchPath) {
+  struct stat oldStatus {
+  }, newStatus{};
+  if (stat(oldPath.c_str(), &oldStatus) != 0)
+    return Fail("cannot read " + oldPath + ": " + std::strerror(errno));
+  if (stat(newPath.c_str(), &newStatus) != 0)
+    return Fail("cannot read " + newPath + ": " + std::strerror(errno));
 
   RawPatch patch;
   if (oldStatus.st_size == 0 || newStatus.st_size == 0) {
@@ -125,9 +133,11 @@ int MakePatch(const std::string& oldPath, const std::string& newPath, const std:
   } else {
     TemporaryFile bsdiffOutput(patchPath + ".bsdiff");
     if (!bsdiffOutput.Made()) return Fail("cannot create a temporary file beside " + patchPath);
-    if (std::string error = RunBsdiff(oldPath, newPath, bsdiffOutput.Path()); !error.empty()) return Fail(error);
+    if (std::string error = RunBsdiff(oldPath, newPath, bsdiffOutput.Path()); !error.empty())
+      return Fail(error);
     std::string bsdiffBytes;
-    if (!ReadWholeFile(bsdiffOutput.Path(), &bsdiffBytes)) return Fail("cannot read bsdiff's output");
+    if (!ReadWholeFile(bsdiffOutput.Path(), &bsdiffBytes))
+      return Fail("cannot read bsdiff's output");
     if (std::string error = ReadBsdiffOutput(bsdiffBytes, &patch); !error.empty()) {
       return Fail("cannot use bsdiff's output: " + error);
     }

@@ -12,7 +12,8 @@ int64_t ReadPackedInteger(const char* bytes) {
 }
 
 void AppendPackedInteger(std::string* out, int64_t value) {
-  uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  uint64_t magnitude =
+      value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char bytes[kPackedIntegerBytes];
   for (char& byte : bytes) {
     byte = static_cast<char>(magnitude & 0xFF);
@@ -24,7 +25,8 @@ void AppendPackedInteger(std::string* out, int64_t value) {
 
 std::string CheckRawPatch(const RawPatch& patch, int64_t oldSize) {
   if (patch.newSize < 0 || patch.newSize > kLargestValue) return "the new file is 2 GiB or larger";
-  if (patch.control.size() % kControlEntryBytes != 0) return "the control block holds a partial entry";
+  if (patch.control.size() % kControlEntryBytes != 0)
+    return "the control block holds a partial entry";
   if (patch.control.size() > kLargestValue || patch.diff.size() > kLargestValue) {
     return "a block is 2 GiB or larger";
   }
@@ -36,10 +38,12 @@ std::string CheckRawPatch(const RawPatch& patch, int64_t oldSize) {
     const int64_t x = ReadPackedInteger(patch.control.data() + at);
     const int64_t y = ReadPackedInteger(patch.control.data() + at + kPackedIntegerBytes);
     const int64_t z = ReadPackedInteger(patch.control.data() + at + 2 * kPackedIntegerBytes);
-    if (x < 0 || y < 0 || x > kLargestValue || y > kLargestValue || z < -kLargestValue || z > kLargestValue) {
+    if (x < 0 || y < 0 || x > kLargestValue || y > kLargestValue || z < -kLargestValue ||
+        z > kLargestValue) {
       return "a control entry is out of range";
     }
-    if (x > 0 && (oldPosition < 0 || oldPosition + x > oldSize)) return "a diff run reads outside the old file";
+    if (x > 0 && (oldPosition < 0 || oldPosition + x > oldSize))
+      return "a diff run reads outside the old file";
     if (x > patch.newSize - newPosition || y > patch.newSize - newPosition - x) {
       return "the control entries make a longer file than the header says";
     }
@@ -52,7 +56,8 @@ std::string CheckRawPatch(const RawPatch& patch, int64_t oldSize) {
     newPosition += x + y;
     oldPosition += x + z;
   }
-  if (newPosition != patch.newSize) return "the control entries make a shorter file than the header says";
+  if (newPosition != patch.newSize)
+    return "the control entries make a shorter file than the header says";
   if (diffUsed != patch.diff.size() || extraUsed != patch.extra.size()) {
     return "the diff or extra block holds bytes no control entry uses";
   }
