@@ -45,22 +45,26 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initial
       std::make_shared<platform::EventObject>(manualReset != FALSE, initialState != FALSE));
 }
 
-BOOL WINAPI SetEvent(HANDLE event) {
+namespace {
+
+// Applies `action` to the event a handle names; fails as Windows does for any other handle.
+template <class Action>
+BOOL ActOnEvent(HANDLE event, Action action) {
   auto object = platform::LookUpHandleAs<platform::EventObject>(event);
   if (!object) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  object->Set();
+  action(*object);
   return TRUE;
 }
 
+}  // namespace
+
+BOOL WINAPI SetEvent(HANDLE event) {
+  return ActOnEvent(event, [](platform::EventObject& object) { object.Set(); });
+}
+
 BOOL WINAPI ResetEvent(HANDLE event) {
-  auto object = platform::LookUpHandleAs<platform::EventObject>(event);
-  if (!object) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  object->Reset();
-  return TRUE;
+  return ActOnEvent(event, [](platform::EventObject& object) { object.Reset(); });
 }

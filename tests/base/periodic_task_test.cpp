@@ -18,12 +18,11 @@ using basetest::WaitUntilIdle;
 using zbase::TimeDelta;
 
 constexpr int32_t kWorkerId = 11;
-constexpr auto kPeriod = 10ms;
+constexpr int kPeriodMillis = 10;
+constexpr auto kPeriod = std::chrono::milliseconds(kPeriodMillis);
 
-class Owner : public zbase::SupportWeakCallback {
- public:
-  std::atomic<int> runs{0};
-};
+// Whose flag the series is bound to.
+class Owner : public zbase::SupportWeakCallback {};
 
 class PeriodicTasks : public testing::Test {
  protected:
@@ -34,8 +33,14 @@ class PeriodicTasks : public testing::Test {
   }
 
   bool PostSeries(int32_t times) {
-    return ThreadRegistry::PostPeriodicTask(kWorkerId, owner_->BindWeak([o = owner_.get()] { ++o->runs; }),
-                                            TimeDelta::FromMilliseconds(10), times);
+    return ThreadRegistry::PostPeriodicTask(kWorkerId, owner_->BindWeak([this] { ++runs_; }),
+                                            TimeDelta::FromMilliseconds(kPeriodMillis), times);
+  }
+
+  void AdvanceAndExpectRuns(std::chrono::nanoseconds by, int expected) {
+    clock_.Advance(by);
+    WaitUntilIdle(worker_);
+    EXPECT_EQ(runs_, expected);
   }
 
   // Advances the clock by whole periods, letting the worker run what falls due each time.
@@ -47,6 +52,7 @@ class PeriodicTasks : public testing::Test {
   }
 
   platform::testing::ManualClock clock_;
+  std::atomic<int> runs_{0};
   std::unique_ptr<Owner> owner_ = std::make_unique<Owner>();
   HookedThread worker_;
 };
@@ -54,12 +60,8 @@ class PeriodicTasks : public testing::Test {
 TEST_F(PeriodicTasks, FirstRunComesOnePeriodAfterPosting) {
   ASSERT_TRUE(PostSeries(-1));
   WaitUntilIdle(worker_);
-  clock_.Advance(kPeriod - 1ms);
-  WaitUntilIdle(worker_);
-  EXPECT_EQ(owner_->runs, 0);
-  clock_.Advance(1ms);
-  WaitUntilIdle(worker_);
-  EXPECT_EQ(owner_->runs, 1);
+  AdvanceAndExpectRuns(kPeriod - 1ms, 0);
+  AdvanceAndExpectRuns(1ms, 1);
 }
 
 TEST_F(PeriodicTasks, TimesCountsTheRuns) {
@@ -68,11 +70,12 @@ TEST_F(PeriodicTasks, TimesCountsTheRuns) {
     int expectedRuns;  // after 8 periods
   } cases[] = {{1, 1}, {3, 3}, {0, 8}, {-1, 8}, {-7, 8}};
   for (const Case& c : cases) {
+    runs_ = 0;
     owner_ = std::make_unique<Owner>();
     ASSERT_TRUE(PostSeries(c.times));
     WaitUntilIdle(worker_);
     AdvancePeriods(8);
-    EXPECT_EQ(owner_->runs, c.expectedRuns) << "times " << c.times;
+    EXPECT_EQ(runs_, c.expectedRuns) << "times " << c.times;
     RunOn(worker_, [&] { owner_.reset(); });  // ends an endless series
   }
 }
@@ -81,30 +84,23 @@ TEST_F(PeriodicTasks, SeriesEndsWhenItsOwnerIsDestroyed) {
   ASSERT_TRUE(PostSeries(-1));
   WaitUntilIdle(worker_);
   AdvancePeriods(3);
-  Owner* gone = owner_.get();
-  RunOn(worker_, [&] { owner_.reset(); });
+  RunOn(worker_, [&] { owner_.reset(); });  // between two runs
   AdvancePeriods(3);
-  EXPECT_EQ(owner_, nullptr);
-  (void)gone;  // never touched again: the series lapsed with its flag
+  EXPECT_EQ(runs_, 3);
 }
 
 TEST_F(PeriodicTasks, PeriodStartsWhenTheRunReturns) {
   // The body takes 3 ms of clock time; the next run is due a whole period after it returns.
-  ASSERT_TRUE(ThreadRegistry::PostPeriodicTask(
-      kWorkerId, owner_->BindWeak([this] {
-        ++owner_->runs;
-        clock_.Advance(3ms);
-      }),
-      TimeDelta::FromMilliseconds(10), -1));
+  auto slowTask = owner_->BindWeak([this] {
+    ++runs_;
+    clock_.Advance(3ms);
+  });
+  ASSERT_TRUE(ThreadRegistry::PostPeriodicTask(kWorkerId, slowTask,
+                                               TimeDelta::FromMilliseconds(kPeriodMillis), -1));
   WaitUntilIdle(worker_);
-  AdvancePeriods(1);
-  EXPECT_EQ(owner_->runs, 1);
-  clock_.Advance(kPeriod - 1ms);
-  WaitUntilIdle(worker_);
-  EXPECT_EQ(owner_->runs, 1);
-  clock_.Advance(1ms);
-  WaitUntilIdle(worker_);
-  EXPECT_EQ(owner_->runs, 2);
+  AdvanceAndExpectRuns(kPeriod, 1);
+  AdvanceAndExpectRuns(kPeriod - 1ms, 1);
+  AdvanceAndExpectRuns(1ms, 2);
   RunOn(worker_, [&] { owner_.reset(); });
 }
 
@@ -114,7 +110,7 @@ TEST_F(PeriodicTasks, SeriesEndsWhenItsThreadNoLongerHasALoop) {
   AdvancePeriods(1);
   RunOn(worker_, [] { ThreadRegistry::Unregister(); });
   AdvancePeriods(3);  // the run already queued still comes; it cannot post the next one
-  EXPECT_EQ(owner_->runs, 2);
+  EXPECT_EQ(runs_, 2);
   EXPECT_FALSE(PostSeries(-1)) << "no loop to post the first run to";
 }
 

@@ -53,6 +53,14 @@ TEST(TimedWaits, EndOnlyWhenTheManualClockPassesTheDeadline) {
   EXPECT_TRUE(slept);
 }
 
+TEST(TimedWaits, OnTheRealClockEndAfterTheirTimeout) {
+  Event event(false, false);
+  ULONGLONG before = GetTickCount64();
+  EXPECT_EQ(WaitForSingleObject(event.get(), 2), WAIT_TIMEOUT);
+  EXPECT_GE(GetTickCount64() - before, 2u) << "never early";
+  Sleep(1);
+}
+
 TEST(TimedWaits, ASignalEndsTheWaitBeforeItsDeadline) {
   platform::testing::ManualClock clock;
   Event event(false, false);
