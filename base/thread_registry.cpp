@@ -76,8 +76,8 @@ bool ThreadRegistry::PostPeriodicTask(int32_t id, const WeakCallback<Task>& task
                                       int32_t times) {
   std::shared_ptr<MessageLoopProxy> proxy = FindLoopProxy(id);
   if (!proxy) return false;
-  return proxy->PostTaskAfter([id, task, period, times] { RunPeriodicStep(id, task, period, times); },
-                              period);
+  return proxy->PostTaskAfter(
+      [id, task, period, times] { RunPeriodicStep(id, task, period, times); }, period);
 }
 
 void ThreadRegistry::RunPeriodicStep(int32_t id, const WeakCallback<Task>& task, TimeDelta period,

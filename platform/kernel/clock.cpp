@@ -13,7 +13,7 @@ namespace {
 std::atomic<bool> g_manual{false};
 std::atomic<uint64_t> g_manualNanos{0};
 std::atomic<int64_t> g_realOffset{0};  // added to the host clock while the clock is real
-std::mutex g_switchLock;                // orders the switches themselves
+std::mutex g_switchLock;               // orders the switches themselves
 
 int64_t HostNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -8,7 +8,8 @@ namespace {
 
 class EventObject : public WaitableObject {
  public:
-  EventObject(bool manualReset, bool signalled) : manualReset_(manualReset), signalled_(signalled) {}
+  EventObject(bool manualReset, bool signalled)
+      : manualReset_(manualReset), signalled_(signalled) {}
 
   bool IsSignalled() const override { return signalled_; }
   void Consume() override {

@@ -40,8 +40,8 @@ class ThreadObject : public WaitableObject {
 }  // namespace
 }  // namespace platform
 
-uintptr_t __cdecl _beginthreadex(void*, unsigned, unsigned(__stdcall* start)(void*),
-                                 void* argument, unsigned initFlag, unsigned* threadId) {
+uintptr_t __cdecl _beginthreadex(void*, unsigned, unsigned(__stdcall* start)(void*), void* argument,
+                                 unsigned initFlag, unsigned* threadId) {
   if (!start || initFlag != 0) {
     errno = EINVAL;
     return 0;

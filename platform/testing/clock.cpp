@@ -21,8 +21,6 @@ void ManualClock::Advance(std::chrono::nanoseconds by) {
   AdvanceManualClock(static_cast<uint64_t>(by.count()));
 }
 
-std::chrono::nanoseconds ManualClock::Now() const {
-  return std::chrono::nanoseconds(ClockNanos());
-}
+std::chrono::nanoseconds ManualClock::Now() const { return std::chrono::nanoseconds(ClockNanos()); }
 
 }  // namespace platform::testing

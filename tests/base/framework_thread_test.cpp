@@ -125,9 +125,8 @@ TEST(FrameworkThread, ACustomKindThreadRunsTheLoopItsFactoryMakes) {
   thread.SetLoopFactory(factory);
   ASSERT_TRUE(thread.Start(zbase::MessageLoop::kCustom));
   bool isCustom = false;
-  RunOn(thread, [&] {
-    isCustom = dynamic_cast<CountingLoop*>(zbase::MessageLoop::Current()) != nullptr;
-  });
+  RunOn(thread,
+        [&] { isCustom = dynamic_cast<CountingLoop*>(zbase::MessageLoop::Current()) != nullptr; });
   EXPECT_TRUE(isCustom);
   EXPECT_EQ(factory->made, 1);
 }

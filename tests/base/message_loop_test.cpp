@@ -145,7 +145,8 @@ class ScriptedPump : public zbase::MessagePump {
 
 class ScriptedLoop : public MessageLoop {
  public:
-  explicit ScriptedLoop(std::shared_ptr<ScriptedPump> pump) : MessageLoop(kCustom, std::move(pump)) {}
+  explicit ScriptedLoop(std::shared_ptr<ScriptedPump> pump)
+      : MessageLoop(kCustom, std::move(pump)) {}
 };
 
 TEST(MessageLoop, TopLevelTasksWaitForTheOutermostRun) {

@@ -49,8 +49,8 @@ TEST(ThreadRegistry, PostsToAnIdentifierWithoutALoopAreDropped) {
   auto holding = std::make_shared<int>(0);
   bool ran = false;
   EXPECT_FALSE(ThreadRegistry::PostTask(kTestId, [holding, &ran] { ran = true; }));
-  EXPECT_FALSE(ThreadRegistry::PostTaskAfter(kTestId, [holding, &ran] { ran = true; },
-                                             zbase::TimeDelta::FromMilliseconds(1)));
+  EXPECT_FALSE(ThreadRegistry::PostTaskAfter(
+      kTestId, [holding, &ran] { ran = true; }, zbase::TimeDelta::FromMilliseconds(1)));
   EXPECT_EQ(holding.use_count(), 1);
 
   // A thread that ends still registered gives its identifier up with its loop.

@@ -70,7 +70,8 @@ TEST(TimedWaits, ASignalEndsTheWaitBeforeItsDeadline) {
   SetEvent(event.get());
   Join(waiter);
   EXPECT_EQ(waitResult, WAIT_OBJECT_0);
-  EXPECT_EQ(WaitForSingleObject(event.get(), 0), WAIT_TIMEOUT) << "the auto-reset event was consumed";
+  EXPECT_EQ(WaitForSingleObject(event.get(), 0), WAIT_TIMEOUT)
+      << "the auto-reset event was consumed";
 }
 
 TEST(Events, AutoResetReleasesOneWaiterManualResetReleasesAll) {
@@ -122,7 +123,8 @@ TEST(MultipleObjectWaits, AnyGivesTheLowestSignalledIndexAllWaitsForEveryObject)
   SetEvent(b.get());
   SetEvent(c.get());
   std::atomic<DWORD> allResult{0xDEAD};
-  auto waiter = StartThread([&] { allResult = WaitForMultipleObjects(3, handles, TRUE, INFINITE); });
+  auto waiter =
+      StartThread([&] { allResult = WaitForMultipleObjects(3, handles, TRUE, INFINITE); });
   ASSERT_TRUE(WaitUntilThreadBlocked(waiter.id));
   SetEvent(a.get());
   Join(waiter);
