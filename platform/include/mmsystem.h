@@ -1,4 +1,6 @@
-// The multimedia clock and timers: timeGetTime, timeSetEvent.
+// The multimedia clock: timeGetTime, in milliseconds on the platform clock.
 #pragma once
 
 #include <windows.h>
+
+DWORD WINAPI timeGetTime();
