@@ -124,7 +124,7 @@ bool CreateDirectories(const std::wstring& path) {
 bool CreateDirectories(const std::string& path) { return CreateDirectories(Wide(path)); }
 
 void DeleteDirectoryTree(const std::wstring& path) {
-  if (path.empty() || IsDriveRoot(path)) return;
+  if (path.empty() || IsDriveRoot(NormalizePath(path, true))) return;
   const std::wstring folder = NormalizePath(path, false);
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && IsLink(attributes)) {

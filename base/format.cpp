@@ -185,8 +185,10 @@ bool Formatter::Write(const Directive& d) {
   }
   if (c == L'p') {
     if (arg->kind() != FormatArg::Kind::kPointer) return false;
-    Directive plain;
-    WriteNarrowPrintf(plain, "016llX", 0, -1, static_cast<unsigned long long>(arg->address()));
+    Directive sixteenDigits;
+    sixteenDigits.flags = "0";
+    sixteenDigits.width = 16;
+    WriteNarrowPrintf(sixteenDigits, "llX", sixteenDigits.width, -1, static_cast<unsigned long long>(arg->address()));
     return true;
   }
   if (c == L'n') return true;  // writes nothing anywhere

@@ -38,7 +38,7 @@ class FormatArg {
     }
   }
   FormatArg(double value) : kind_(Kind::kReal), real_(value) {}
-  FormatArg(const wchar_t* text) : kind_(Kind::kWideText), wide_(text), isNull_(!text) {}
+  FormatArg(const wchar_t* text) : kind_(Kind::kWideText), wide_(text ? text : L""), isNull_(!text) {}
   FormatArg(wchar_t* text) : FormatArg(static_cast<const wchar_t*>(text)) {}
   FormatArg(const std::wstring& text) : kind_(Kind::kWideText), wide_(text) {}
   FormatArg(std::wstring_view text) : kind_(Kind::kWideText), wide_(text) {}

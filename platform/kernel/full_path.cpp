@@ -58,15 +58,7 @@ std::wstring FullWindowsPath(std::wstring_view input) {
   if (path.rfind(L"\\\\", 0) == 0) return path;  // a UNC path is left as it is
   std::wstring current = CurrentWindowsDirectory();
   if (path.empty()) return current;
-  if (HasDrive(path)) {
-    std::wstring drive = path.substr(0, 2);
-    std::wstring rest = path.substr(2);
-    bool driveRelative = rest.empty() || rest[0] != L'\\';
-    if (driveRelative && HasDrive(current) && towupper(current[0]) == towupper(drive[0])) {
-      return FoldParts(drive + L"\\", current.substr(3) + L"\\" + rest);
-    }
-    return FoldParts(drive + L"\\", rest);
-  }
+  if (HasDrive(path)) return FoldParts(path.substr(0, 2) + L"\\", path.substr(2));
   if (!path.empty() && path[0] == L'\\') return FoldParts(current.substr(0, 2) + L"\\", path);
   return FoldParts(current.substr(0, 3), current.substr(3) + L"\\" + path);
 }

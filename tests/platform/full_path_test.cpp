@@ -30,7 +30,7 @@ TEST(FullPath, MakesAbsoluteAndFoldsDots) {
       {L"C:\\Windows\\..\\Fonts", L"C:\\Fonts"},
       {L"C:\\..\\..", L"C:\\"},
       {L"\\usr\\share", cwd.substr(0, 2) + L"\\usr\\share"},
-      {L"Z:tmp", cwd + L"\\tmp"},  // relative to the current folder of that drive
+      {L"C:Windows", L"C:\\Windows"},  // no per-drive current folders
   };
   for (const Case& c : cases) {
     wchar_t buffer[MAX_PATH];

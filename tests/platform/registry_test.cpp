@@ -72,7 +72,7 @@ TEST(Registry, IsSeededWithWhatTheSystemReadsOfAWindowsMachine) {
             ERROR_SUCCESS);
   EXPECT_EQ(major, platform::kWindowsMajorVersion);
   EXPECT_EQ(type, REG_DWORD);
-  EXPECT_EQ(StoreFile().find("MachineGuid") != std::string::npos, true);
+  EXPECT_NE(StoreFile().find("MachineGuid"), std::string::npos);
 }
 
 TEST(Registry, StringValuesRoundTripAndPersistInTheSessionFolder) {
