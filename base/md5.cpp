@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/kernel/paths.h"
+#include <windows.h>
 
 namespace {
 
@@ -206,7 +206,7 @@ bool FileMatchesMd5(const std::string& path, const std::string& expectedText, st
                     int64_t& size) {
   actualText.clear();
   size = 0;
-  std::ifstream file(platform::HostPathFromWindowsA(path), std::ios::in | std::ios::binary);
+  std::ifstream file = OpenInputFileStream(path, std::ios::in | std::ios::binary);
   if (!file.is_open()) return false;
 
   std::string digestText;
