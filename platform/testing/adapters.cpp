@@ -2,11 +2,11 @@
 
 #include <utility>
 
-namespace platform {
+namespace platform::testing {
 
-ScopedAdaptersForTesting::ScopedAdaptersForTesting(std::vector<HardwareAddress> addresses)
-    : previous_(OverrideAdapterAddresses(std::move(addresses))) {}
+ScopedAdapters::ScopedAdapters(std::vector<platform::HardwareAddress> addresses)
+    : previous_(platform::OverrideAdapterAddresses(std::move(addresses))) {}
 
-ScopedAdaptersForTesting::~ScopedAdaptersForTesting() { OverrideAdapterAddresses(std::move(previous_)); }
+ScopedAdapters::~ScopedAdapters() { platform::OverrideAdapterAddresses(std::move(previous_)); }
 
-}  // namespace platform
+}  // namespace platform::testing

@@ -6,20 +6,20 @@
 
 #include "platform/net/adapters.h"
 
-namespace platform {
+namespace platform::testing {
 
 // While it lives, GetAdaptersInfo lists exactly these hardware addresses, in this order
 // (an empty list: no adapters at all). Scopes nest; each restores what was there before.
-class ScopedAdaptersForTesting {
+class ScopedAdapters {
  public:
-  explicit ScopedAdaptersForTesting(std::vector<HardwareAddress> addresses);
-  ~ScopedAdaptersForTesting();
+  explicit ScopedAdapters(std::vector<platform::HardwareAddress> addresses);
+  ~ScopedAdapters();
 
-  ScopedAdaptersForTesting(const ScopedAdaptersForTesting&) = delete;
-  ScopedAdaptersForTesting& operator=(const ScopedAdaptersForTesting&) = delete;
+  ScopedAdapters(const ScopedAdapters&) = delete;
+  ScopedAdapters& operator=(const ScopedAdapters&) = delete;
 
  private:
-  std::optional<std::vector<HardwareAddress>> previous_;
+  std::optional<std::vector<platform::HardwareAddress>> previous_;
 };
 
-}  // namespace platform
+}  // namespace platform::testing

@@ -12,7 +12,7 @@
 namespace {
 
 using platform::HardwareAddress;
-using platform::ScopedAdaptersForTesting;
+using platform::testing::ScopedAdapters;
 
 IP_ADAPTER_INFO AdapterWithAddress(const HardwareAddress& address) {
   IP_ADAPTER_INFO adapter{};
@@ -60,7 +60,7 @@ TEST(AdapterMachineId, CombinesTheFirstTwoAdaptersSmallerSumFirst) {
       {"no adapters", {}, std::nullopt},
   };
   for (const Case& c : cases) {
-    ScopedAdaptersForTesting adapters(c.adapters);
+    ScopedAdapters adapters(c.adapters);
     uint32_t machineId = 0xdeadbeef;
     std::optional<uint32_t> result;
     if (GetAdapterMachineId(machineId)) result = machineId;
@@ -72,10 +72,10 @@ TEST(AdapterMachineId, FailsWhenTheListDoesNotFitItsBuffer) {
   const size_t fitting = 0x5800 / sizeof(IP_ADAPTER_INFO);
   uint32_t machineId = 0;
   {
-    ScopedAdaptersForTesting adapters(std::vector<HardwareAddress>(fitting, HardwareAddress{1, 2}));
+    ScopedAdapters adapters(std::vector<HardwareAddress>(fitting, HardwareAddress{1, 2}));
     EXPECT_TRUE(GetAdapterMachineId(machineId));
   }
-  ScopedAdaptersForTesting adapters(std::vector<HardwareAddress>(fitting + 1, HardwareAddress{1, 2}));
+  ScopedAdapters adapters(std::vector<HardwareAddress>(fitting + 1, HardwareAddress{1, 2}));
   EXPECT_FALSE(GetAdapterMachineId(machineId));
 }
 
@@ -91,7 +91,7 @@ TEST(DeviceId, IsTheComputerNameAndNumbersAndStaysTheSameWithinTheProcess) {
   EXPECT_TRUE(std::all_of(numbers.begin(), numbers.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
       << first;
 
-  ScopedAdaptersForTesting otherAdapters({{0x10, 0x20}, {0x30, 0x40, 0x50}});
+  ScopedAdapters otherAdapters({{0x10, 0x20}, {0x30, 0x40, 0x50}});
   EXPECT_EQ(GetDeviceId(), first);
 }
 

@@ -14,7 +14,7 @@ namespace {
 using platform::HardwareAddress;
 
 TEST(GetAdaptersInfo, ReportsTheSizeNeededWhenTheBufferIsTooSmall) {
-  platform::ScopedAdaptersForTesting adapters({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
+  platform::testing::ScopedAdapters adapters({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
   const ULONG needed = 2 * sizeof(IP_ADAPTER_INFO);
 
   ULONG size = 0;
@@ -30,7 +30,7 @@ TEST(GetAdaptersInfo, ReportsTheSizeNeededWhenTheBufferIsTooSmall) {
 }
 
 TEST(GetAdaptersInfo, LinksTheAdaptersInOrder) {
-  platform::ScopedAdaptersForTesting adapters({{0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff}, {0x01}});
+  platform::testing::ScopedAdapters adapters({{0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff}, {0x01}});
   std::vector<IP_ADAPTER_INFO> records(3);
   ULONG size = static_cast<ULONG>(records.size() * sizeof(IP_ADAPTER_INFO));
   ASSERT_EQ(GetAdaptersInfo(records.data(), &size), static_cast<ULONG>(ERROR_SUCCESS));
@@ -46,15 +46,15 @@ TEST(GetAdaptersInfo, LinksTheAdaptersInOrder) {
 }
 
 TEST(GetAdaptersInfo, NoAdaptersIsNoData) {
-  platform::ScopedAdaptersForTesting adapters({});
+  platform::testing::ScopedAdapters adapters({});
   IP_ADAPTER_INFO record{};
   ULONG size = sizeof record;
   EXPECT_EQ(GetAdaptersInfo(&record, &size), static_cast<ULONG>(ERROR_NO_DATA));
 }
 
 TEST(GetAdaptersInfo, ScopesRestoreWhatWasThereBefore) {
-  platform::ScopedAdaptersForTesting outer(std::vector<HardwareAddress>{{1}});
-  { platform::ScopedAdaptersForTesting inner({{2}, {3}}); }
+  platform::testing::ScopedAdapters outer(std::vector<HardwareAddress>{{1}});
+  { platform::testing::ScopedAdapters inner({{2}, {3}}); }
   EXPECT_EQ(platform::CurrentAdapterAddresses(), (std::vector<HardwareAddress>{{1}}));
 }
 
