@@ -1,0 +1,34 @@
+#include "base/json_lookup.h"
+
+#include "base/json_file.h"
+
+bool FindMemberRecursive(const Json::Value& node, const std::string& key, Json::Value& out) {
+  if (!node.isObject()) return false;
+  for (const std::string& name : node.getMemberNames()) {
+    const Json::Value& member = node[name];
+    if (name == key && !member.isNull()) {
+      out = member;
+      return true;
+    }
+    if (!member.isArray()) continue;
+    for (const Json::Value& element : member) {
+      if (FindMemberRecursive(element, key, out)) return true;
+    }
+  }
+  return false;
+}
+
+bool ReadStringListMember(const Json::Value& root, const std::string& key, std::vector<std::string>& out) {
+  out.clear();
+  Json::Value found;
+  if (!FindMemberRecursive(root, key, found)) return false;
+  std::string text;
+  if (found.isArray()) {
+    for (const Json::Value& element : found) {
+      if (ScalarText(element, text)) out.push_back(text);
+    }
+  } else if (ScalarText(found, text)) {
+    out.push_back(text);
+  }
+  return !out.empty();
+}

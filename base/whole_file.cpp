@@ -1,0 +1,58 @@
+#include "base/whole_file.h"
+
+#include <new>
+
+namespace {
+
+constexpr uint64_t kLargestHandleRead = uint64_t{1} << 31;
+constexpr size_t kReadChunk = 1 << 16;
+
+template <class Path>
+bool ReadAnyWholeFile(const Path& path, std::string& out) {
+  std::ifstream in = OpenInputFileStream(path, std::ios_base::binary);
+  if (!in.is_open()) return false;
+  std::string content;
+  ReadStreamToString(in, content);
+  if (in.bad()) return false;
+  out.swap(content);
+  return true;
+}
+
+template <class Path>
+bool WriteAnyWholeFile(const Path& path, std::string_view bytes) {
+  std::ofstream out = OpenOutputFileStream(path, std::ios_base::binary | std::ios_base::trunc);
+  if (!out.is_open()) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();  // flushes: a full device shows here
+  return !out.fail();
+}
+
+}  // namespace
+
+void ReadStreamToString(std::istream& in, std::string& out) {
+  std::string content;
+  char chunk[kReadChunk];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    content.append(chunk, static_cast<size_t>(in.gcount()));
+  }
+  out.swap(content);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) { return ReadAnyWholeFile(path, out); }
+bool ReadWholeFile(const std::wstring& path, std::string& out) { return ReadAnyWholeFile(path, out); }
+bool WriteWholeFile(const std::string& path, std::string_view bytes) { return WriteAnyWholeFile(path, bytes); }
+bool WriteWholeFile(const std::wstring& path, std::string_view bytes) { return WriteAnyWholeFile(path, bytes); }
+
+std::unique_ptr<char[]> ReadHandleFully(HANDLE file, uint64_t count, uint64_t* size) {
+  struct HandleCloser {
+    HANDLE file;
+    ~HandleCloser() { CloseHandle(file); }
+  } closer{file};
+  if (count >= kLargestHandleRead) return nullptr;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[count + 1]);
+  if (!buffer) return nullptr;
+  DWORD read = 0;
+  if (!ReadFile(file, buffer.get(), static_cast<DWORD>(count), &read, nullptr) || read != count) return nullptr;
+  if (size) *size = count;
+  return buffer;
+}

@@ -1,0 +1,25 @@
+// What tests have changed about the machine (platform/testing/ sets it): files held locked by
+// "another process", the free space of drives, denied registry writes. Kept as files in the
+// session folder, so a child process started by a test sees the same machine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct DiskSpace {
+  uint64_t totalBytes = 0;
+  uint64_t freeBytes = 0;
+};
+
+// The path is the canonical host path (CanonicalHostPath in file_sharing.h).
+bool IsPathLockedForTesting(const std::string& canonicalHostPath);
+
+// The free space set for the drive letter (either case), when one is set.
+std::optional<DiskSpace> DiskSpaceOverride(wchar_t drive);
+
+bool RegistryWritesDenied();
+
+}  // namespace platform
