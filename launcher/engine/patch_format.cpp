@@ -72,10 +72,11 @@ ControlStatus ControlWalker::Next(ControlEntry& entry) {
   const int64_t z = ReadPackedInteger(control + 2 * kPackedIntegerBytes);
 
   const int64_t newLeft = layout_.newSize - newPosition_;
-  if (x < 0 || x > newLeft) return ControlStatus::kBadDiffLength;
-  if (x > layout_.extraStart - diffCursor_) return ControlStatus::kShortDiff;
-  if (y < 0 || y > newLeft - x) return ControlStatus::kBadExtraLength;
-  if (y > layout_.end - extraCursor_) return ControlStatus::kShortExtra;
+  if (x < 0 || y < 0) return ControlStatus::kNegativeRun;
+  if (x > newLeft) return ControlStatus::kDiffRunPastNewFile;
+  if (x > layout_.extraStart - diffCursor_) return ControlStatus::kDiffRunPastBlock;
+  if (y > newLeft - x) return ControlStatus::kExtraRunPastNewFile;
+  if (y > layout_.end - extraCursor_) return ControlStatus::kExtraRunPastBlock;
   int64_t oldAfterDiff = 0;
   int64_t nextOldPosition = 0;
   if (__builtin_add_overflow(oldPosition_, x, &oldAfterDiff) ||

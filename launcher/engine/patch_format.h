@@ -77,12 +77,13 @@ void AddOldBytes(uint8_t* newBytes, const uint8_t* oldBytes, int64_t count);
 enum class ControlStatus {
   kEntry,          // `entry` holds the next entry
   kComplete,       // the new position has reached the new size
-  kShortControl,   // the control block ends inside an entry
-  kBadDiffLength,  // x negative or past the new size
-  kShortDiff,      // x past the end of the diff block
-  kBadExtraLength, // y negative or past the new size
-  kShortExtra,     // y past the end of the extra block
-  kOldPositionOutOfRange,  // the old position would leave the 64-bit range
+  kShortControl,            // the control block ends inside an entry
+  kNegativeRun,             // x or y below 0
+  kDiffRunPastNewFile,      // x past the new size
+  kDiffRunPastBlock,        // x past the end of the diff block
+  kExtraRunPastNewFile,     // x + y past the new size
+  kExtraRunPastBlock,       // y past the end of the extra block
+  kOldPositionOutOfRange,   // the old position would leave the 64-bit range
 };
 
 // Reads the control entries of a patch whose header has been read, one at a time, and checks

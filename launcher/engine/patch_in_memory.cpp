@@ -23,7 +23,7 @@ void PrintHeaderProblem(PatchHeaderStatus status, const uint8_t* patch, const ch
     case PatchHeaderStatus::kOk:
       return;
     case PatchHeaderStatus::kTooShort:
-      std::printf("fread(%s)", patchName);
+      std::printf("fread(%s)\n", patchName);
       return;
     case PatchHeaderStatus::kDiffPastEnd:
     case PatchHeaderStatus::kExtraPastEnd: {
@@ -32,7 +32,7 @@ void PrintHeaderProblem(PatchHeaderStatus status, const uint8_t* patch, const ch
       if (status == PatchHeaderStatus::kExtraPastEnd) {
         start += static_cast<uint64_t>(ReadPackedInteger(patch + 16));
       }
-      std::printf("fseeko(%s, %lld)", patchName, static_cast<long long>(start));
+      std::printf("fseeko(%s, %lld)\n", patchName, static_cast<long long>(start));
       return;
     }
     case PatchHeaderStatus::kWrongMagic:
@@ -117,19 +117,19 @@ int32_t PatchFileInMemory(const std::wstring& oldPath, const std::wstring& newPa
   int64_t oldSize = 0;
   std::unique_ptr<char[]> oldBytes = ReadOldFile(oldPath, oldSize);
   if (!oldBytes) {
-    std::printf("old file: %s", Printable(oldPath).c_str());
+    std::printf("old file: %s\n", Printable(oldPath).c_str());
     return -1;
   }
   // The header bounds the new size by the patch's own length.
   std::unique_ptr<uint8_t[]> newBytes(new (std::nothrow)
                                           uint8_t[static_cast<size_t>(layout.newSize) + 1]);
   if (!newBytes) {
-    std::printf("Failed to allocate memory for new");
+    std::printf("Failed to allocate memory for new\n");
     return -1;
   }
   if (ApplyPatchInMemory(reinterpret_cast<const uint8_t*>(oldBytes.get()), oldSize,
                          newBytes.get(), layout.newSize, patch.get(), patchLength) != 0) {
-    std::printf("bapatch failed:");
+    std::printf("bapatch failed:\n");
     return -1;
   }
   oldBytes.reset();
@@ -137,15 +137,15 @@ int32_t PatchFileInMemory(const std::wstring& oldPath, const std::wstring& newPa
 
   PendingNewFile newFile(newPath, expectedMd5);
   if (!newFile.Create()) {
-    std::printf("failed to write new file: %s", Printable(newPath).c_str());
+    std::printf("failed to write new file: %s\n", Printable(newPath).c_str());
     return -1;
   }
   int64_t written = 0;
   if (!newFile.Write(newBytes.get(), layout.newSize, written)) {
     if (written == 0) {
-      std::printf("failed to write to new file: %s", Printable(newPath).c_str());
+      std::printf("failed to write to new file: %s\n", Printable(newPath).c_str());
     } else {
-      std::printf("failed to write to new file: %s, diff size(%u:%u)", Printable(newPath).c_str(),
+      std::printf("failed to write to new file: %s, diff size(%u:%u)\n", Printable(newPath).c_str(),
                   static_cast<unsigned>(written), static_cast<unsigned>(layout.newSize));
     }
     return -1;
@@ -154,10 +154,10 @@ int32_t PatchFileInMemory(const std::wstring& oldPath, const std::wstring& newPa
     case PendingNewFile::Placement::kPlaced:
       return 0;
     case PendingNewFile::Placement::kDigestDiffers:
-      std::printf("new file does not match its md5: %s", Printable(newPath).c_str());
+      std::printf("new file does not match its md5: %s\n", Printable(newPath).c_str());
       return -1;
     case PendingNewFile::Placement::kCannotPlace:
-      std::printf("failed to write new file: %s", Printable(newPath).c_str());
+      std::printf("failed to write new file: %s\n", Printable(newPath).c_str());
       return -1;
   }
   return -1;

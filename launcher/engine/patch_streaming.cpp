@@ -81,14 +81,15 @@ class StreamingApplier {
           return WriteOut(false) ? 0 : lastRunDetail_;
         case ControlStatus::kShortControl:
           return -1;
-        case ControlStatus::kBadDiffLength:
+        case ControlStatus::kNegativeRun:
+        case ControlStatus::kDiffRunPastNewFile:
         case ControlStatus::kOldPositionOutOfRange:
           return -2;
-        case ControlStatus::kShortDiff:
+        case ControlStatus::kDiffRunPastBlock:
           return -3;
-        case ControlStatus::kBadExtraLength:
+        case ControlStatus::kExtraRunPastNewFile:
           return -4;
-        case ControlStatus::kShortExtra:
+        case ControlStatus::kExtraRunPastBlock:
           return -5;
       }
       if (!ApplyDiffChunked(entry)) return -3;
