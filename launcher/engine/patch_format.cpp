@@ -41,19 +41,38 @@ OldRange OldBytesInside(int64_t oldPosition, int64_t length, int64_t oldSize) {
   return {begin, end};
 }
 
-void AddOldBytes(uint8_t* newBytes, const uint8_t* oldBytes, int64_t count) {
-  // Sixteen lanes at a time: not every compiler vectorises the plain loop at -O2.
+namespace {
+
+// sum[i] = diff[i] + old[i], sixteen lanes at a time: not every compiler vectorises the plain
+// loop at -O2.
+void AddBytes(uint8_t* sum, const uint8_t* diff, const uint8_t* old, int64_t count) {
   using Lanes = uint8_t __attribute__((vector_size(16)));
   int64_t i = 0;
   for (; i + 16 <= count; i += 16) {
-    Lanes sum;
-    Lanes old;
-    std::memcpy(&sum, newBytes + i, sizeof sum);
-    std::memcpy(&old, oldBytes + i, sizeof old);
-    sum += old;
-    std::memcpy(newBytes + i, &sum, sizeof sum);
+    Lanes a;
+    Lanes b;
+    std::memcpy(&a, diff + i, sizeof a);
+    std::memcpy(&b, old + i, sizeof b);
+    a += b;
+    std::memcpy(sum + i, &a, sizeof a);
   }
-  for (; i < count; ++i) newBytes[i] = static_cast<uint8_t>(newBytes[i] + oldBytes[i]);
+  for (; i < count; ++i) sum[i] = static_cast<uint8_t>(diff[i] + old[i]);
+}
+
+}  // namespace
+
+void MakeDiffBytes(uint8_t* newBytes, const uint8_t* diff, int64_t count, int64_t oldPosition,
+                   OldRange inside, const uint8_t* insideBytes) {
+  if (inside.end <= inside.begin) {
+    std::memcpy(newBytes, diff, static_cast<size_t>(count));
+    return;
+  }
+  const int64_t lead = inside.begin - oldPosition;
+  const int64_t length = inside.end - inside.begin;
+  std::memcpy(newBytes, diff, static_cast<size_t>(lead));
+  AddBytes(newBytes + lead, diff + lead, insideBytes, length);
+  std::memcpy(newBytes + lead + length, diff + lead + length,
+              static_cast<size_t>(count - lead - length));
 }
 
 ControlWalker::ControlWalker(const uint8_t* patch, const PatchLayout& layout)

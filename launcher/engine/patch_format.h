@@ -71,8 +71,11 @@ struct OldRange {
 };
 OldRange OldBytesInside(int64_t oldPosition, int64_t length, int64_t oldSize);
 
-// Adds the old bytes to the new bytes, byte by byte modulo 256.
-void AddOldBytes(uint8_t* newBytes, const uint8_t* oldBytes, int64_t count);
+// Writes `count` new bytes of a diff run whose old range begins at `oldPosition`: each diff byte
+// plus its old byte, modulo 256, where `inside` (that range's part inside the old file, with
+// its bytes at `insideBytes`) has one, else the diff byte alone.
+void MakeDiffBytes(uint8_t* newBytes, const uint8_t* diff, int64_t count, int64_t oldPosition,
+                   OldRange inside, const uint8_t* insideBytes);
 
 enum class ControlStatus {
   kEntry,          // `entry` holds the next entry

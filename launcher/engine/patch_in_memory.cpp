@@ -91,12 +91,9 @@ int32_t ApplyPatchInMemory(const uint8_t* oldBytes, int64_t oldSize, uint8_t* ne
       return -1;
     }
     uint8_t* made = newBytes + entry.newPosition;
-    std::memcpy(made, entry.diff, static_cast<size_t>(entry.diffLength));
-    const OldRange old = OldBytesInside(entry.oldPosition, entry.diffLength, oldSize);
-    if (old.end > old.begin) {
-      AddOldBytes(made + (old.begin - entry.oldPosition), oldBytes + old.begin,
-                  old.end - old.begin);
-    }
+    const OldRange inside = OldBytesInside(entry.oldPosition, entry.diffLength, oldSize);
+    MakeDiffBytes(made, entry.diff, entry.diffLength, entry.oldPosition, inside,
+                  oldBytes + inside.begin);
     std::memcpy(made + entry.diffLength, entry.extra, static_cast<size_t>(entry.extraLength));
   }
 }

@@ -15,10 +15,6 @@
 
 namespace {
 
-// Old bytes are read at least this far ahead, so a run of small entries does not read the file
-// a few bytes at a time, while a patch that jumps about costs at most this much per jump.
-constexpr int64_t kOldReadAhead = int64_t{4} << 20;
-
 StreamingPatchTestHooks& Hooks() {
   static StreamingPatchTestHooks hooks;
   return hooks;
@@ -31,10 +27,12 @@ class OldFileWindow {
       : file_(file), fileSize_(fileSize), buffer_(buffer), capacity_(capacity) {}
 
   // The old bytes [begin, begin + count), which lie inside the file and fit the buffer; null
-  // when reading them fails or comes up short.
+  // when reading them fails or comes up short. A miss fills the whole buffer from `begin` on,
+  // so a run of small entries does not read the file a few bytes at a time, while a patch that
+  // jumps about costs at most one buffer per jump.
   const uint8_t* Bytes(int64_t begin, int64_t count) {
     if (begin >= start_ && begin + count <= start_ + length_) return buffer_ + (begin - start_);
-    const int64_t wanted = std::min({capacity_, fileSize_ - begin, std::max(count, kOldReadAhead)});
+    const int64_t wanted = std::min(capacity_, fileSize_ - begin);
     length_ = 0;
     LARGE_INTEGER position;
     position.QuadPart = begin;
@@ -104,9 +102,10 @@ class StreamingApplier {
     if (entry.diffLength > 0) lastRunDetail_ = -3;
     for (int64_t done = 0; done < entry.diffLength;) {
       const int64_t piece = std::min(entry.diffLength - done, outCapacity_ - filled_);
-      uint8_t* into = out_ + filled_;
-      std::memcpy(into, entry.diff + done, static_cast<size_t>(piece));
-      if (!AddOldBytesStreaming(into, entry.oldPosition + done, piece)) return false;
+      if (!AddOldBytesStreaming(out_ + filled_, entry.diff + done, entry.oldPosition + done,
+                                piece)) {
+        return false;
+      }
       filled_ += piece;
       done += piece;
       if (filled_ == outCapacity_ && !WriteOut(true)) return false;
@@ -114,13 +113,17 @@ class StreamingApplier {
     return true;
   }
 
-  // Adds to `count` diff bytes the old bytes from `oldPosition` on that lie inside the old file.
-  bool AddOldBytesStreaming(uint8_t* into, int64_t oldPosition, int64_t count) {
-    const OldRange range = OldBytesInside(oldPosition, count, oldSize_);
-    if (range.end == range.begin) return true;
-    const uint8_t* old = old_.Bytes(range.begin, range.end - range.begin);
-    if (!old) return false;
-    AddOldBytes(into + (range.begin - oldPosition), old, range.end - range.begin);
+  // Makes `count` new bytes from diff bytes and the old bytes from `oldPosition` on that lie
+  // inside the old file, read through the window.
+  bool AddOldBytesStreaming(uint8_t* into, const uint8_t* diff, int64_t oldPosition,
+                            int64_t count) {
+    const OldRange inside = OldBytesInside(oldPosition, count, oldSize_);
+    const uint8_t* old = nullptr;
+    if (inside.end > inside.begin) {
+      old = old_.Bytes(inside.begin, inside.end - inside.begin);
+      if (!old) return false;
+    }
+    MakeDiffBytes(into, diff, count, oldPosition, inside, old);
     return true;
   }
 
@@ -183,7 +186,8 @@ int32_t ApplyPatchStreaming(HANDLE oldFile, int64_t oldSize, PendingNewFile& new
   if (layout.newSize != newSize) return -6;
 
   const StreamingPatchTestHooks& hooks = Hooks();
-  const int64_t chunk = hooks.chunkBytes > 0 ? hooks.chunkBytes : kPatchChunkBytes;
+  const int64_t chunk =
+      hooks.chunkBytes > 0 ? std::min(hooks.chunkBytes, kLargestPatchChunkBytes) : kPatchChunkBytes;
   // Neither buffer needs to be larger than its file.
   const int64_t outCapacity = std::min(chunk, std::max<int64_t>(newSize, 1));
   const int64_t oldCapacity = std::min(chunk, std::max<int64_t>(oldSize, 1));

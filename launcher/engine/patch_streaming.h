@@ -1,4 +1,4 @@
-// The streaming patch applier: works on file handles with two work buffers of at most 50 MiB,
+// The streaming patch applier: works on file handles with two small work buffers,
 // one gathering the new bytes, which are written out whenever it is full, and one holding a
 // window of the old file. Memory stays within the inflated patch and those two buffers whatever
 // the sizes of the files. The remote patch options above 1 select it. It stops within one chunk
@@ -15,7 +15,11 @@
 class PendingNewFile;
 
 // The size of each work buffer, so the most new bytes made between two looks at the cancel flag.
-inline constexpr int64_t kPatchChunkBytes = 0x3200000;
+// Far below the 50 MiB that the applier's memory bound allows: buffers this small stay in the
+// processor's cache between making the bytes and writing them, which makes the applier faster.
+inline constexpr int64_t kPatchChunkBytes = int64_t{1} << 20;
+// The largest chunk the memory bound allows (inflated patch plus two such buffers).
+inline constexpr int64_t kLargestPatchChunkBytes = 0x3200000;
 
 // Applies an inflated patch to the old file (read from wherever the applier seeks), appending
 // the `newSize` new bytes to `newFile`. 0 on success, else:

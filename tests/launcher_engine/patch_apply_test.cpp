@@ -32,7 +32,7 @@ class PatchApply : public testing::Test {
     EXPECT_EQ(ReadFileBytes("made"), expected);
     EXPECT_EQ(PatchFileInMemory(L"old", L"made-wide", L"patch", md5), 0);
     EXPECT_EQ(ReadFileBytes("made-wide"), expected);
-    for (int64_t chunk : {kPatchChunkBytes, int64_t{4093}, int64_t{61}}) {
+    for (int64_t chunk : {kLargestPatchChunkBytes, kPatchChunkBytes, int64_t{4093}, int64_t{61}}) {
       SCOPED_TRACE("chunk " + std::to_string(chunk));
       SetStreamingPatchHooksForTesting({chunk, nullptr});
       int32_t detail = 1;
