@@ -1,0 +1,10 @@
+#include "launcher/engine/patch_names.h"
+
+const char* PatchSuffix() { return PatchNameUsesDiffSuffix ? kDiffPatchSuffix : kPatchSuffix; }
+
+std::string PatchFilePath(const std::string& filePath) { return filePath + PatchSuffix(); }
+
+std::wstring PatchFilePath(const std::wstring& filePath) {
+  const std::string suffix = PatchSuffix();
+  return filePath + std::wstring(suffix.begin(), suffix.end());
+}

@@ -1,0 +1,20 @@
+// Where a file's patch is stored: the file's path followed by ".patch", or by ".qgdiff" when the
+// content servers name their patches that way (found out by probing them before transfers).
+#pragma once
+
+#include <atomic>
+#include <string>
+
+inline constexpr char kPatchSuffix[] = ".patch";
+inline constexpr char kDiffPatchSuffix[] = ".qgdiff";
+
+// Set when patches carry the diff suffix. Atomic, as every flag the worker shares may be read
+// from another thread.
+inline std::atomic<bool> PatchNameUsesDiffSuffix{false};
+
+// The suffix in use now.
+const char* PatchSuffix();
+
+// The patch file of a file (its path followed by the suffix in use).
+std::string PatchFilePath(const std::string& filePath);
+std::wstring PatchFilePath(const std::wstring& filePath);
