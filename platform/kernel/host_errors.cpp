@@ -51,9 +51,9 @@ DWORD WindowsErrorFromErrno(int error) {
 
 DWORD MissingPathError(const std::string& hostPath) {
   const size_t slash = hostPath.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string(".")
-                             : slash == 0               ? std::string("/")
-                                                        : hostPath.substr(0, slash);
+  std::string folder = ".";
+  if (slash == 0) folder = "/";
+  if (slash != std::string::npos && slash > 0) folder.assign(hostPath.data(), slash);
   struct stat info;
   bool folderExists = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   return folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
