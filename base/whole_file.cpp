@@ -38,6 +38,9 @@ void ReadStreamToString(std::istream& in, std::string& out) {
   out.swap(content);
 }
 
+bool FileOpensForReading(const std::string& path) { return OpenInputFileStream(path, std::ios_base::binary).is_open(); }
+bool FileOpensForReading(const std::wstring& path) { return OpenInputFileStream(path, std::ios_base::binary).is_open(); }
+
 bool ReadWholeFile(const std::string& path, std::string& out) { return ReadAnyWholeFile(path, out); }
 bool ReadWholeFile(const std::wstring& path, std::string& out) { return ReadAnyWholeFile(path, out); }
 bool WriteWholeFile(const std::string& path, std::string_view bytes) { return WriteAnyWholeFile(path, bytes); }
