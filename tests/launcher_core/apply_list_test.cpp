@@ -1,24 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "launcher/core/apply_list.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testsupport::FileBytes;
+using testsupport::WriteFileBytes;
 
 TEST(ApplyList, IsWrittenInTheLauncherLayoutAndReadBack) {
   const ApplyList written{"10077_5_13", {"ZEPH.exe", "data/caf\xC3\xA9.pak"}};
@@ -39,7 +30,7 @@ TEST(ApplyList, IsWrittenInTheLauncherLayoutAndReadBack) {
 }
 
 TEST(ApplyList, AListWithoutVersionOrFilesIsNotWritten) {
-  WriteFile("apply_list.txt", "kept");
+  WriteFileBytes("apply_list.txt", "kept");
   WriteApplyList("apply_list.txt", ApplyList{"10077_5_13", {}});
   WriteApplyList("apply_list.txt", ApplyList{"", {"ZEPH.exe"}});
   EXPECT_EQ(FileBytes("apply_list.txt"), "kept");
@@ -65,7 +56,7 @@ TEST(ApplyList, AnUnusableFileIsRefused) {
       {R"({"fileList": [], "version": ""})", true, "", 0},
   };
   for (const Case& c : cases) {
-    WriteFile("apply_list.txt", c.text);
+    WriteFileBytes("apply_list.txt", c.text);
     ApplyList list{"old", {"stale"}};
     EXPECT_EQ(ReadApplyList("apply_list.txt", list), c.read) << c.text;
     EXPECT_EQ(list.version, c.version) << c.text;

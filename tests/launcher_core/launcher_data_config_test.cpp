@@ -11,12 +11,12 @@
 #include "launcher/core/game_folder.h"
 #include "launcher/core/launcher_data.h"
 #include "platform/testing/locale.h"
-#include "tests/launcher_core/launcher_data_test_support.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
-using launcher_test::FileBytes;
-using launcher_test::WriteFile;
+using testsupport::FileBytes;
+using testsupport::WriteFileBytes;
 
 constexpr const char* kEnvConfigPath = "save/EnvConfig.json";
 constexpr const char* kInstallLogPath = "save/Log.json";
@@ -79,7 +79,7 @@ TEST_F(LoadAllTest, AnUnusableSettingsFileIsAFirstRunAndIsReplaced) {
   for (const std::string& content :
        {std::string(), std::string("{"), std::string("[1, 2]"), std::string("\"text\""), std::string("null"),
         std::string("\x00\xff\xfe garbage", 11), deep}) {
-    WriteFile(kEnvConfigPath, content);
+    WriteFileBytes(kEnvConfigPath, content);
     LauncherData model;
     model.LoadAll();
     EXPECT_TRUE(model.firstRun) << content.substr(0, 20);
@@ -93,7 +93,7 @@ TEST_F(LoadAllTest, APartialSettingsFileKeepsTheDefaultsOfWhatIsMissingOrOfAnoth
   const std::string stored =
       R"({"closeToHide": true, "downloadSpeed": "fast", "predlcSpeed": 1024.0, "languageType": 6, "gamePath": 5,
           "autoUpdate": null, "downloadLimit": 1, "predlcLimit": true})";
-  WriteFile(kEnvConfigPath, stored);
+  WriteFileBytes(kEnvConfigPath, stored);
   data.LoadAll();
   const EnvConfig settings = data.Settings();
   EXPECT_FALSE(data.firstRun);
@@ -111,7 +111,7 @@ TEST_F(LoadAllTest, APartialSettingsFileKeepsTheDefaultsOfWhatIsMissingOrOfAnoth
 }
 
 TEST_F(LoadAllTest, AnEmptyGameFolderRunsWithTheDefaultOneAndTheFileKeepsIt) {
-  WriteFile(kEnvConfigPath, R"({"gamePath": ""})");
+  WriteFileBytes(kEnvConfigPath, R"({"gamePath": ""})");
   data.LoadAll();
   EXPECT_EQ(data.Settings().gamePath, GetDefaultGameDir());
   EXPECT_EQ(ParsedFile(kEnvConfigPath)["gamePath"].asString(), "");
@@ -130,7 +130,7 @@ TEST_F(LoadAllTest, LanguageRules) {
       {3, L"xx", 3, "ko"},     {0, L"ja", 5, "vi"},       {99, L"pt_BR", 12, "pt_BR"}, {1, L"", 1, "zh_CN"},
   };
   for (const Case& c : cases) {
-    WriteFile(kEnvConfigPath, "{\"languageType\": " + std::to_string(c.stored) + "}");
+    WriteFileBytes(kEnvConfigPath, "{\"languageType\": " + std::to_string(c.stored) + "}");
     LanguageOverride.Clear();
     if (c.override) LanguageOverride.Set(c.override);
     LauncherData model;
@@ -152,7 +152,7 @@ TEST_F(LoadAllTest, TheInstallLogIsReadAndAnUnusableOneIsReplacedByDefaults) {
             "\t\"firstInstall\" : true\n"
             "}");
 
-  WriteFile(kInstallLogPath,
+  WriteFileBytes(kInstallLogPath,
             R"({"firstInstall": false, "downloadSize": 5000000000, "downloadSpeed": -5, "downloadTime": "7",
                 "downloadVersion": "10077_5_13"})");
   LauncherData model;
@@ -164,7 +164,7 @@ TEST_F(LoadAllTest, TheInstallLogIsReadAndAnUnusableOneIsReplacedByDefaults) {
   EXPECT_EQ(log.downloadTime, 0);
   EXPECT_EQ(log.downloadVersion, "10077_5_13");
 
-  WriteFile(kInstallLogPath, "{broken");
+  WriteFileBytes(kInstallLogPath, "{broken");
   LauncherData broken;
   broken.LoadAll();
   EXPECT_TRUE(broken.GetInstallLog().firstInstall);
@@ -172,7 +172,7 @@ TEST_F(LoadAllTest, TheInstallLogIsReadAndAnUnusableOneIsReplacedByDefaults) {
 }
 
 TEST_F(LoadAllTest, DeveloperOverridesTakeWhatHasTheRightType) {
-  WriteFile("save/setting.json",
+  WriteFileBytes("save/setting.json",
             R"({"GateKey": {"k": 1}, "GateURLs": "http://127.0.0.1:1/", "QaGate": "yes", "DisableAutoEnterGame": true,
                 "DlcURLs": ["http://127.0.0.1:2/", 3, null, {}], "ActivityURL": "http://127.0.0.1:3/",
                 "RefreshInterval": 5, "UpdateInterval": "10", "TrackURL": null})");
@@ -190,17 +190,17 @@ TEST_F(LoadAllTest, DeveloperOverridesTakeWhatHasTheRightType) {
 }
 
 TEST_F(LoadAllTest, InstallOptionsAndTheGameIdentifier) {
-  WriteFile("save/extra_config.txt", R"({"install_package_type": "full"})");
-  WriteFile("save/gid.txt", std::string("g1d\r\n\0x", 7));
+  WriteFileBytes("save/extra_config.txt", R"({"install_package_type": "full"})");
+  WriteFileBytes("save/gid.txt", std::string("g1d\r\n\0x", 7));
   data.LoadAll();
   EXPECT_EQ(data.install_package_type, "full");
   EXPECT_EQ(data.gid, std::string("g1d\r\n\0x", 7));
 
   // Without one in "save", the game folder's "save" has it.
   std::filesystem::remove("save/gid.txt");
-  WriteFile(kEnvConfigPath, R"({"gamePath": "game"})");
-  WriteFile("game/save/gid.txt", "from the game");
-  WriteFile("save/extra_config.txt", R"({"install_package_type": 7})");
+  WriteFileBytes(kEnvConfigPath, R"({"gamePath": "game"})");
+  WriteFileBytes("game/save/gid.txt", "from the game");
+  WriteFileBytes("save/extra_config.txt", R"({"install_package_type": 7})");
   LauncherData model;
   model.LoadAll();
   EXPECT_EQ(model.gid, "from the game");
@@ -214,7 +214,7 @@ TEST_F(LoadAllTest, ReachesTheUiAndTheFontsInOrderAndFillsTheFileAliases) {
   hooks.setUiImageLanguage = [&](const std::wstring& code) { calls.push_back(L"images " + code); };
   hooks.installLauncherFonts = [&] { calls.push_back(L"fonts"); };
   data.SetHooks(hooks);
-  WriteFile(kEnvConfigPath, R"({"languageType": 5})");
+  WriteFileBytes(kEnvConfigPath, R"({"languageType": 5})");
   data.LoadAll();
   EXPECT_EQ(calls, (std::vector<std::wstring>{L"channel VN", L"images en", L"fonts"}));
   EXPECT_TRUE(std::filesystem::is_directory("save"));
@@ -227,7 +227,7 @@ TEST_F(LoadAllTest, ReachesTheUiAndTheFontsInOrderAndFillsTheFileAliases) {
 TEST(FirstRunGameFolder, IsTheLaunchersFolderWhenTheGameIsThere) {
   std::filesystem::create_directories("launcher");
   EXPECT_EQ(FirstRunGameFolder(L"launcher\\", L"default"), L"default");
-  WriteFile("launcher/ZEPH.exe", "MZ");
+  WriteFileBytes("launcher/ZEPH.exe", "MZ");
   EXPECT_EQ(FirstRunGameFolder(L"launcher\\", L"default"), L"launcher");
   EXPECT_EQ(FirstRunGameFolder(L"launcher//", L"default"), L"launcher");
 }

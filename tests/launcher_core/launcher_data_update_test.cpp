@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "launcher/core/launcher_data.h"
-#include "tests/launcher_core/launcher_data_test_support.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
-using launcher_test::WriteFile;
+using testsupport::WriteFileBytes;
 
 const char kGameMap[] = R"({"ZEPH.exe": {"md5": "92eb5ffee6ae2fec3ad71c777531578f", "size": 4},
                             "version": {"md5": "10077_5_13"}})";
@@ -20,7 +20,7 @@ const char kGameMap[] = R"({"ZEPH.exe": {"md5": "92eb5ffee6ae2fec3ad71c777531578
 class UpdateStateTest : public testing::Test {
  protected:
   void SetUp() override {
-    WriteFile("save/EnvConfig.json", R"({"gamePath": "game"})");
+    WriteFileBytes("save/EnvConfig.json", R"({"gamePath": "game"})");
     ModelHooks hooks;
     hooks.initDownloadManager = [this] {
       // The download manager is ready before anything else of the worker's start.
@@ -36,8 +36,8 @@ class UpdateStateTest : public testing::Test {
 };
 
 TEST_F(UpdateStateTest, AWorkerStartResetsTheUpdateAndReadsTheVersions) {
-  WriteFile("launcher_version_map.txt", R"({"list": {}, "version": "1.0.3"})");
-  WriteFile("game/version_map.txt", kGameMap);
+  WriteFileBytes("launcher_version_map.txt", R"({"list": {}, "version": "1.0.3"})");
+  WriteFileBytes("game/version_map.txt", kGameMap);
   std::filesystem::create_directories("update/predownload/10077_6_1");
   std::filesystem::create_directories("update/predownload/tmp");
   data_.newLauncherExe = true;
@@ -80,7 +80,7 @@ TEST_F(UpdateStateTest, WithNothingInstalledTheVersionsAreTheDefaults) {
   EXPECT_TRUE(data_.preDownloadFolders.empty());
   EXPECT_FALSE(data_.LoadLocalGameMap());
 
-  WriteFile("game/version_map.txt", kGameMap);
+  WriteFileBytes("game/version_map.txt", kGameMap);
   EXPECT_TRUE(data_.LoadLocalGameMap());
   EXPECT_EQ(data_.versionMaps.at(kLocalGameMap).size(), 2u);
 }
@@ -116,9 +116,9 @@ TEST_F(UpdateStateTest, AFinishedPreDownloadIsOneWhoseMapNamesItsVersion) {
   EXPECT_EQ(data_.CheckPreDownloadVersion(), 1);
   data_.preDownloadFolders = {"1_0_6"};
   EXPECT_EQ(data_.CheckPreDownloadVersion(), 1) << "no map";
-  WriteFile("update/predownload/1_0_6/predownload_version_map.txt", R"({"version": {"md5": "1_0_7"}})");
+  WriteFileBytes("update/predownload/1_0_6/predownload_version_map.txt", R"({"version": {"md5": "1_0_7"}})");
   EXPECT_EQ(data_.CheckPreDownloadVersion(), 1) << "another version";
-  WriteFile("update/predownload/1_0_6/predownload_version_map.txt",
+  WriteFileBytes("update/predownload/1_0_6/predownload_version_map.txt",
             R"({"a.pak": {"md5": "m", "size": 1}, "version": {"md5": "1_0_6"}})");
   EXPECT_EQ(data_.CheckPreDownloadVersion(), 0);
   EXPECT_EQ(data_.versionMaps.at(kLocalPreDownloadMap).size(), 2u);
@@ -130,9 +130,9 @@ TEST_F(UpdateStateTest, APartialPreDownloadIsLookedForOnlyUnderAVersionFolderNam
   };
   offer("1_0_6");
   EXPECT_FALSE(data_.HasPartialPreDownload());
-  WriteFile("update/predownload/1_0_6/tmp_predownload_version_map.txt", "{}");
+  WriteFileBytes("update/predownload/1_0_6/tmp_predownload_version_map.txt", "{}");
   EXPECT_TRUE(data_.HasPartialPreDownload());
-  WriteFile("update/tmp_predownload_version_map.txt", "{}");
+  WriteFileBytes("update/tmp_predownload_version_map.txt", "{}");
   offer("..");
   EXPECT_FALSE(data_.HasPartialPreDownload());
   offer("");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "launcher/core/launcher_data.h"
-#include "tests/launcher_core/launcher_data_test_support.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using Overrides = std::vector<std::pair<std::wstring, std::wstring>>;
 class ThemeTest : public testing::Test {
  protected:
   void UseLanguage(int32_t index) {
-    launcher_test::WriteFile("save/EnvConfig.json", "{\"languageType\": " + std::to_string(index) + "}");
+    testsupport::WriteFileBytes("save/EnvConfig.json", "{\"languageType\": " + std::to_string(index) + "}");
     ModelHooks hooks;
     hooks.readResourceFile = [this](const std::wstring& name, std::string& content) {
       auto file = files_.find(name);

@@ -1,24 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "launcher/core/version_map.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testsupport::FileBytes;
+using testsupport::WriteFileBytes;
 
 const char kListedMap[] = R"({
   "list": {
@@ -45,7 +36,7 @@ TEST(VersionMapLayouts, ListedLayoutKeepsItsVersionOutsideTheEntries) {
   EXPECT_EQ(map.at("cef/zav_libcef.dll").size, 12);
   EXPECT_EQ(GetVersionMapVersion(map), "");
 
-  WriteFile("listed.txt", kListedMap);
+  WriteFileBytes("listed.txt", kListedMap);
   std::string version;
   ReadVersionValue(L"listed.txt", version, "default");
   EXPECT_EQ(version, "1_0_5");
@@ -61,7 +52,7 @@ TEST(VersionMapLayouts, FlatLayoutCarriesItsVersionAsAnEntry) {
   EXPECT_EQ(map.at("data/b.pak").md5, "");  // absent: empty
   EXPECT_EQ(GetVersionMapVersion(map), "1_0_5");
 
-  WriteFile("flat.txt", kFlatMap);
+  WriteFileBytes("flat.txt", kFlatMap);
   std::string version;
   ReadVersionValue(L"flat.txt", version, "default");
   EXPECT_EQ(version, "1_0_5");
@@ -85,7 +76,7 @@ TEST(ReadVersionValue, FindsTheFirstVersionInByteOrderSearchingArraysFirst) {
       {"", "default"},
   };
   for (const Case& c : cases) {
-    WriteFile("map.txt", c.text);
+    WriteFileBytes("map.txt", c.text);
     std::string version;
     ReadVersionValue(L"map.txt", version, "default");
     EXPECT_EQ(version, c.expected) << c.text;
@@ -109,7 +100,7 @@ TEST(VersionMapSafety, AMapNamingAPathOutsideItsFolderDoesNotLoad) {
       EXPECT_FALSE(errors.empty());
       ASSERT_EQ(map.size(), 1u) << "a refused map leaves the old one";
 
-      WriteFile("hostile.txt", text);
+      WriteFileBytes("hostile.txt", text);
       EXPECT_FALSE(LoadVersionMapFile(L"hostile.txt", map, errors)) << text;
       EXPECT_TRUE(map.empty());
     }
@@ -136,7 +127,7 @@ TEST(VersionMapFiles, LoadingEmptiesTheMapFirst) {
   EXPECT_FALSE(LoadVersionMapFile(L"missing.txt", map, errors));
   EXPECT_TRUE(map.empty());
 
-  WriteFile("flat.txt", kFlatMap);
+  WriteFileBytes("flat.txt", kFlatMap);
   map = {{"stale", FileInfo{"m", 1}}};
   ASSERT_TRUE(LoadVersionMapFile(L"flat.txt", map, errors));
   EXPECT_EQ(map.count("stale"), 0u);

@@ -1,4 +1,4 @@
-// Files of the working directory for the model's tests, written and read as bytes.
+// Files of the test's working directory, written and read as bytes.
 #pragma once
 
 #include <filesystem>
@@ -6,14 +6,16 @@
 #include <sstream>
 #include <string>
 
-namespace launcher_test {
+namespace testsupport {
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
+// Writes the bytes to the file (a host path), creating its folders.
+inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
   const std::filesystem::path file(path);
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The file's bytes; empty when it cannot be read.
 inline std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -21,4 +23,4 @@ inline std::string FileBytes(const std::string& path) {
   return bytes.str();
 }
 
-}  // namespace launcher_test
+}  // namespace testsupport
