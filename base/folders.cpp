@@ -12,17 +12,9 @@
 
 namespace {
 
-std::wstring Wide(const std::string& text) {
-  std::wstring wide;
-  MultiByteToWide(text, wide, kAnsiCodePage);
-  return wide;
-}
+std::wstring Wide(const std::string& text) { return WideFromMultiByte(text, kAnsiCodePage); }
 
-std::string Narrow(const std::wstring& text) {
-  std::string narrow;
-  WideToMultiByte(text, narrow, kAnsiCodePage);
-  return narrow;
-}
+std::string Narrow(const std::wstring& text) { return MultiByteFromWide(text, kAnsiCodePage); }
 
 bool IsDotEntry(const wchar_t* name) { return std::wstring_view(name) == L"." || std::wstring_view(name) == L".."; }
 

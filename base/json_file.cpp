@@ -52,10 +52,7 @@ bool ReadStringListFile(const std::string& path, std::vector<std::string>& entri
   Json::Value root;
   std::string error;
   if (!ReadWholeFile(path, text) || !ParseJson(text, root, error) || !root.isArray()) return false;
-  for (const Json::Value& element : root) {
-    std::string entry;
-    if (ScalarText(element, entry)) entries.push_back(entry);
-  }
+  AppendScalarTexts(root, entries);
   return true;
 }
 
@@ -63,4 +60,15 @@ bool ScalarText(const Json::Value& value, std::string& text) {
   if (value.isNull() || value.isArray() || value.isObject()) return false;
   text = value.asString();
   return true;
+}
+
+void AppendScalarTexts(const Json::Value& value, std::vector<std::string>& texts) {
+  std::string text;
+  if (!value.isArray()) {
+    if (ScalarText(value, text)) texts.push_back(text);
+    return;
+  }
+  for (const Json::Value& element : value) {
+    if (ScalarText(element, text)) texts.push_back(text);
+  }
 }

@@ -39,3 +39,6 @@ bool ReadStringListFile(const std::string& path, std::vector<std::string>& entri
 // The text of a string, number or boolean (numbers as jsoncpp prints them); false for null,
 // arrays and objects.
 bool ScalarText(const Json::Value& value, std::string& text);
+// Appends the text of a scalar, or of each scalar element of an array (other elements are
+// skipped); an object or null appends nothing.
+void AppendScalarTexts(const Json::Value& value, std::vector<std::string>& texts);

@@ -22,13 +22,6 @@ bool ReadStringListMember(const Json::Value& root, const std::string& key, std::
   out.clear();
   Json::Value found;
   if (!FindMemberRecursive(root, key, found)) return false;
-  std::string text;
-  if (found.isArray()) {
-    for (const Json::Value& element : found) {
-      if (ScalarText(element, text)) out.push_back(text);
-    }
-  } else if (ScalarText(found, text)) {
-    out.push_back(text);
-  }
+  AppendScalarTexts(found, out);
   return !out.empty();
 }

@@ -7,11 +7,7 @@ namespace {
 
 std::string Joined(const std::string& folder, const std::string& name) { return folder + "\\" + name; }
 
-std::wstring Wide(const std::string& text) {
-  std::wstring wide;
-  MultiByteToWide(text, wide, kAnsiCodePage);
-  return wide;
-}
+std::wstring Wide(const std::string& text) { return WideFromMultiByte(text, kAnsiCodePage); }
 
 }  // namespace
 

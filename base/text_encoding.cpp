@@ -48,3 +48,15 @@ bool WideToMultiByte(const std::wstring& text, std::string& out, int32_t codePag
   WideCharToMultiByte(page, 0, text.data(), length, out.data(), needed, nullptr, nullptr);
   return true;
 }
+
+std::wstring WideFromMultiByte(const std::string& text, int32_t codePage) {
+  std::wstring wide;
+  MultiByteToWide(text, wide, codePage);
+  return wide;
+}
+
+std::string MultiByteFromWide(const std::wstring& text, int32_t codePage) {
+  std::string narrow;
+  WideToMultiByte(text, narrow, codePage);
+  return narrow;
+}

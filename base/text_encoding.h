@@ -20,3 +20,7 @@ bool WideToUtf8(const wchar_t* wide, std::string& out);
 bool MultiByteToWide(const std::string& text, std::wstring& out, int32_t codePage);
 // Wide -> the code page, likewise (no default character, no report of lossy conversion).
 bool WideToMultiByte(const std::wstring& text, std::string& out, int32_t codePage);
+
+// The two conversions above as values.
+std::wstring WideFromMultiByte(const std::string& text, int32_t codePage);
+std::string MultiByteFromWide(const std::wstring& text, int32_t codePage);

@@ -1,11 +1,14 @@
 #include "base/whole_file.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
 
 constexpr uint64_t kLargestHandleRead = uint64_t{1} << 31;
 constexpr size_t kReadChunk = 1 << 16;
+// A larger file still reads whole; its buffer grows as it comes.
+constexpr size_t kLargestReservation = size_t{1} << 30;
 
 template <class Path>
 bool ReadAnyWholeFile(const Path& path, std::string& out) {
@@ -27,16 +30,33 @@ bool WriteAnyWholeFile(const Path& path, std::string_view bytes) {
   return !out.fail();
 }
 
+// The bytes left in a seekable stream (0 when it cannot tell), so that a whole file is read
+// into one buffer of the right size instead of a growing one.
+size_t RemainingBytes(std::istream& in) {
+  const std::streampos start = in.tellg();
+  if (start == std::streampos(-1) || !in.seekg(0, std::ios_base::end)) {
+    in.clear(in.rdstate() & ~std::ios_base::failbit);
+    return 0;
+  }
+  const std::streampos end = in.tellg();
+  in.seekg(start);
+  return end > start ? static_cast<size_t>(end - start) : 0;
+}
+
 }  // namespace
 
 void ReadStreamToString(std::istream& in, std::string& out) {
   std::string content;
+  content.reserve(std::min(RemainingBytes(in), kLargestReservation));
   char chunk[kReadChunk];
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
     content.append(chunk, static_cast<size_t>(in.gcount()));
   }
   out.swap(content);
 }
+
+bool FileOpensForReading(const std::string& path) { return OpenInputFileStream(path, std::ios_base::binary).is_open(); }
+bool FileOpensForReading(const std::wstring& path) { return OpenInputFileStream(path, std::ios_base::binary).is_open(); }
 
 bool ReadWholeFile(const std::string& path, std::string& out) { return ReadAnyWholeFile(path, out); }
 bool ReadWholeFile(const std::wstring& path, std::string& out) { return ReadAnyWholeFile(path, out); }

@@ -15,6 +15,11 @@
 bool ReadWholeFile(const std::string& path, std::string& out);
 bool ReadWholeFile(const std::wstring& path, std::string& out);
 
+// Whether a file exists as the launcher asks it: the file opens for reading (it is closed again
+// at once).
+bool FileOpensForReading(const std::string& path);
+bool FileOpensForReading(const std::wstring& path);
+
 // Replaces `out` with everything from the stream's position to its end.
 void ReadStreamToString(std::istream& in, std::string& out);
 

@@ -13,6 +13,7 @@
 #include "win/strings.h"
 #include "win/registry.h"
 #include "win/sysinfo.h"
+#include "win/locale.h"
 #include "win/computer.h"
 #include "win/process.h"
 #include "win/resources.h"

@@ -1,5 +1,5 @@
 // What tests have changed about the machine (platform/testing/ sets it): files held locked by
-// "another process", the free space of drives, denied registry writes. Kept as files in the
+// "another process", the free space of drives, denied registry writes, the user's locale. Kept as files in the
 // session folder, so a child process started by a test sees the same machine.
 #pragma once
 
@@ -21,5 +21,8 @@ bool IsPathLockedForTesting(const std::string& canonicalHostPath);
 std::optional<DiskSpace> DiskSpaceOverride(wchar_t drive);
 
 bool RegistryWritesDenied();
+
+// The POSIX locale name that stands in for the process locale, when one is set.
+std::optional<std::string> UserLocaleOverride();
 
 }  // namespace platform

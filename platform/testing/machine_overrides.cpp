@@ -1,6 +1,7 @@
 // The test overrides of the machine, one small file each in the session folder's "testing"
 // folder: "locked_files" (one canonical host path per line), "disk_space" (one line per drive:
-// letter, total bytes, free bytes) and "registry_writes_denied" (present or not).
+// letter, total bytes, free bytes), "registry_writes_denied" (present or not) and
+// "user_locale" (the locale name, when present).
 #include "platform/kernel/machine_overrides.h"
 
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/session.h"
 #include "platform/testing/files.h"
+#include "platform/testing/locale.h"
 #include "platform/testing/registry.h"
 
 namespace platform {
@@ -23,6 +25,7 @@ namespace {
 constexpr const char* kLockedFiles = "testing/locked_files";
 constexpr const char* kDiskSpace = "testing/disk_space";
 constexpr const char* kRegistryWritesDenied = "testing/registry_writes_denied";
+constexpr const char* kUserLocale = "testing/user_locale";
 
 std::mutex g_writeLock;
 
@@ -82,6 +85,14 @@ std::optional<DiskSpace> DiskSpaceOverride(wchar_t drive) {
 
 bool RegistryWritesDenied() { return access(OverridePath(kRegistryWritesDenied).c_str(), F_OK) == 0; }
 
+std::optional<std::string> UserLocaleOverride() {
+  std::ifstream in(OverridePath(kUserLocale));
+  std::string name;
+  if (!in.is_open()) return std::nullopt;
+  std::getline(in, name);
+  return name;
+}
+
 namespace testing {
 
 void LockFile(std::wstring_view path) {
@@ -117,6 +128,21 @@ void DenyRegistryWrites(bool denied) {
     std::ofstream(SessionPath(kRegistryWritesDenied)).put('1');
   } else {
     unlink(OverridePath(kRegistryWritesDenied).c_str());
+  }
+}
+
+ScopedUserLocale::ScopedUserLocale(const std::string& posixName) {
+  std::lock_guard<std::mutex> guard(g_writeLock);
+  previous_ = UserLocaleOverride();
+  WriteLines(kUserLocale, {posixName});
+}
+
+ScopedUserLocale::~ScopedUserLocale() {
+  std::lock_guard<std::mutex> guard(g_writeLock);
+  if (previous_) {
+    WriteLines(kUserLocale, {*previous_});
+  } else {
+    unlink(OverridePath(kUserLocale).c_str());
   }
 }
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/json_file.h"
 #include "base/json_lookup.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -73,12 +72,7 @@ const char kSampleCompact[] =
     "\"size\":5000000000},\"data\\\\b.pak\":{\"md5\":\"0cc175b9c0f1b6a831c399e269772661\",\"size\":1234}},\"mixed\":"
     "[true,-7,0.10000000000000001,[1],{}],\"nothing\":null,\"version\":\"10077_5_13\"}";
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testsupport::FileBytes;
 
 TEST(JsonFiles, AreWrittenInTheLaunchersLayoutByteForByte) {
   ASSERT_TRUE(WriteJsonFile("sample.json", Sample()));

@@ -1,0 +1,345 @@
+// The launcher's one process-wide model: the developer overrides, the user settings, the install
+// statistics, the game identifier and install options, the main-window and game-window handles,
+// the two state slots of the update machine, the named version maps, the versions, the theme
+// data and the options the directory service sends. Its configuration files live in the folder
+// "save" of the working directory.
+//
+// Threads. The UI thread and the worker both use the model, so what both of them touch is
+// guarded:
+// - the model lock guards the settings (EnvConfig), the main-window handle, the game-window
+//   list, the install log, the version strings and the texts of the directory answer; they are
+//   read as copies and changed through the Set and Change operations, which hold the lock while
+//   they run (a Change callback must not block);
+// - flags and numbers that both threads use are atomics;
+// - the current state's id and stage are published whenever the current state changes, so the
+//   UI thread never touches a State object, which the worker may delete at any time.
+// The rest has one owner: the developer overrides, gid, the install options and the file
+// aliases are written by LoadAll before the worker starts and only read afterwards; the state
+// slots, the version maps and the pre-download folder list belong to the worker; the theme data
+// belong to the UI thread.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/lock.h"
+#include "launcher/core/env_config.h"
+#include "launcher/core/install_log.h"
+#include "launcher/core/model_hooks.h"
+#include "launcher/core/setting_overrides.h"
+#include "launcher/core/version_map.h"
+
+class State;
+
+// A link button of the main window: its two images, its tooltip text and the name of its URL
+// in LauncherData::namedLinks.
+struct JumpLink {
+  std::string normalImage;
+  std::string hotImage;
+  std::string tooltip;
+  std::string name;
+};
+
+struct Poster {
+  std::string image;
+  std::string link;
+};
+
+struct NewsItem {
+  std::string title;
+  std::string date;
+  std::string tooltip;
+  std::string link;
+};
+
+struct NewsTab {
+  std::string name;
+  std::vector<NewsItem> items;
+};
+
+// The versions the launcher knows; game versions are "_"-joined triples (game_version.h).
+struct VersionStrings {
+  // Of "launcher_version_map.txt"; "1.0.0" when there is none.
+  std::string launcherVersion = "1.0.0";
+  // Of the installed game, empty when none is installed.
+  std::string localGameVersion;
+  std::string downloadGameVersion;
+  // The display form of the installed version (FormatDisplayVersion).
+  std::string versionDisplayText;
+  // Offered by the content servers; the installed one whenever that is read.
+  std::string remoteGameVersion;
+  // Offered for pre-download.
+  std::string preDownloadVersion;
+};
+
+// The current state of the update machine as other threads may see it.
+struct StateSummary {
+  // The state's id, kNoState when there is none.
+  int32_t id;
+  // Its update stage (0 the launcher, otherwise the game); kNoState when there is none.
+  int32_t stage;
+};
+inline constexpr int32_t kNoState = -1;
+
+// The twelve version-map slots: for the launcher, the game and the pre-download each the
+// patch list, the installed map, the fetched map and what is to be downloaded.
+inline constexpr const char* kLauncherPatchMap = "_launcher_patch_version_";
+inline constexpr const char* kLocalLauncherMap = "_local_launcher_version_";
+inline constexpr const char* kRemoteLauncherMap = "_remote_launcher_version_";
+inline constexpr const char* kUpdateLauncherMap = "_update_launcher_version_";
+inline constexpr const char* kGamePatchMap = "_game_patch_version_";
+inline constexpr const char* kLocalGameMap = "_local_game_version_";
+inline constexpr const char* kRemoteGameMap = "_remote_game_version_";
+inline constexpr const char* kUpdateGameMap = "_update_game_version_";
+inline constexpr const char* kPreDownloadPatchMap = "_predownload_patch_version_";
+inline constexpr const char* kLocalPreDownloadMap = "_local_predownload_version_";
+inline constexpr const char* kRemotePreDownloadMap = "_remote_predownload_version_";
+inline constexpr const char* kUpdatePreDownloadMap = "_update_predownload_version_";
+inline constexpr const char* kVersionMapKeys[] = {
+    kLauncherPatchMap, kLocalLauncherMap, kRemoteLauncherMap, kUpdateLauncherMap,
+    kGamePatchMap,     kLocalGameMap,     kRemoteGameMap,     kUpdateGameMap,
+    kPreDownloadPatchMap, kLocalPreDownloadMap, kRemotePreDownloadMap, kUpdatePreDownloadMap,
+};
+
+inline constexpr const char* kGidFileName = "gid.txt";
+inline constexpr const char* kExtraConfigFileName = "extra_config.txt";
+inline constexpr const wchar_t* kChannelThemeConfigName = L"common_config_CHANNEL_VN.json";
+inline constexpr const wchar_t* kThemeConfigName = L"common_config.json";
+inline constexpr const char* kLauncherVersionMapName = "launcher_version_map.txt";
+inline constexpr const char* kGameVersionMapName = "version_map.txt";
+inline constexpr const char* kPreDownloadVersionMapName = "predownload_version_map.txt";
+inline constexpr const char* kPartialPreDownloadMapName = "tmp_predownload_version_map.txt";
+inline constexpr const char* kDefaultLauncherVersion = "1.0.0";
+inline constexpr const wchar_t* kUiChannel = L"VN";
+
+class LauncherData {
+ public:
+  // The process's model, created on first use and destroyed at process exit.
+  static LauncherData& Instance();
+
+  // A model of its own (the process uses Instance; tests build their own).
+  LauncherData();
+  // Leaves the states alone: ResetUpdateState has ended and deleted them when the worker
+  // ended, and at process exit a state left over could reach services already destroyed.
+  ~LauncherData();
+  LauncherData(const LauncherData&) = delete;
+  LauncherData& operator=(const LauncherData&) = delete;
+
+  // The entry points into the engine, the UI framework and the fonts (model_hooks.h). Set
+  // before LoadAll; not changed while the worker runs.
+  void SetHooks(ModelHooks hooks);
+
+  // ---- Start-up, UI thread, before the worker starts.
+
+  // Creates "save" when missing, reads the configuration files (a missing, unreadable or
+  // unparsable "EnvConfig.json" or "Log.json" is a first run of that file: defaults, written
+  // at once), applies the language rules and the command-line language, reads "setting.json",
+  // installs the fonts and fills the file aliases.
+  void LoadAll();
+  // "EnvConfig.json" into the settings; true when it was read and parsed to an object.
+  bool ReadEnvConfig();
+  // The settings to "EnvConfig.json", replacing it; failures are not reported.
+  void WriteEnvConfig();
+  // "Log.json" into the install log; true when it was read and parsed to an object.
+  bool ReadInstallLog();
+  // The install log to "Log.json"; called at a first run and at exit, after the worker has
+  // been joined.
+  void WriteInstallLog();
+  // "setting.json" into settingOverrides when it can be read and parsed.
+  void ReadSettingJson();
+  // "install_package_type" of "extra_config.txt"; true when the file was read and parsed.
+  bool ReadExtraConfig();
+  // gid := the content of "gid.txt" in "save", else of "gid.txt" in the game's "save" folder,
+  // else "".
+  void ReadGid();
+  // The theme configuration ("common_config_CHANNEL_VN.json", else "common_config.json"):
+  // string overrides, titles, named links and jump links for the language in use. False, with
+  // the previous theme data kept, when no file can be read or parsed. UI thread.
+  bool LoadThemeConfig();
+
+  // ---- Worker start and end.
+
+  // Prepares the download manager, resets the update flags, empties the twelve version maps,
+  // lists the pre-download folders and reads the launcher's and the game's versions.
+  void InitUpdateState();
+  // Stops the download manager, ends and deletes the current state, deletes the pre-download
+  // state and erases the twelve version maps.
+  void ResetUpdateState();
+
+  // ---- Versions (worker unless said otherwise).
+
+  // launcherVersion := the version of "launcher_version_map.txt" in the working directory, or
+  // "1.0.0".
+  void ReadLauncherVersion();
+  // localGameVersion and remoteGameVersion := the version of "version_map.txt" in the game
+  // folder ("" when none); versionDisplayText := its display form. Also on the UI thread.
+  void ReadGameVersion();
+  // Both game versions are known and differ. Any thread.
+  bool HasGameUpdate() const;
+  // The game's "version_map.txt" into the slot "_local_game_version_".
+  bool LoadLocalGameMap();
+  // -1 no version is offered for pre-download; 0 a finished pre-download of exactly that
+  // version is present; 1 otherwise.
+  int32_t CheckPreDownloadVersion();
+  // Deletes the pre-download folders whose version is not newer than the installed game and
+  // drops names that are not versions from the list (leaving those folders). 0 when the list
+  // is empty, -1 when no game is installed, -2 when the installed version is not a version,
+  // else the number of folders kept.
+  int32_t PrunePreDownloadFolders();
+  // An interrupted pre-download of the offered version is present. UI thread.
+  bool HasPartialPreDownload() const;
+  // The map under `key` (created when absent), emptied.
+  VersionMap& ClearVersionMap(const std::string& key);
+
+  // "10077_5_13" -> "1.0.77.13.5"; a text that is not three "_"-joined parts is returned
+  // unchanged.
+  static std::string FormatDisplayVersion(const std::string& version);
+  // A copy of the file aliases: a game file -> the second name the game client also needs.
+  std::map<std::wstring, std::wstring> GetFileAliases() const;
+
+  // ---- Guarded by the model lock: copies out, changes in. Any thread.
+
+  EnvConfig Settings() const;
+  template <class Change>
+  void ChangeSettings(Change&& change) {
+    zbase::AutoLock hold(lock_);
+    change(envConfig_);
+  }
+
+  InstallLog GetInstallLog() const;
+  template <class Change>
+  void ChangeInstallLog(Change&& change) {
+    zbase::AutoLock hold(lock_);
+    change(installLog_);
+  }
+
+  VersionStrings Versions() const;
+  template <class Change>
+  void ChangeVersions(Change&& change) {
+    zbase::AutoLock hold(lock_);
+    change(versions_);
+  }
+
+  // The main window, null while there is none.
+  HWND MainWindow() const;
+  void SetMainWindowHandle(HWND window);
+
+  // The game client's windows, dead ones included until the list is rebuilt.
+  std::vector<HWND> GameWindows() const;
+  void SetGameWindows(std::vector<HWND> windows);
+  void AddGameWindow(HWND window);
+
+  // The announcement page's base address from the directory answer.
+  std::string ActivityAddr() const;
+  void SetActivityAddr(const std::string& address);
+  // The machine's public address, "" until it is known.
+  std::string PublicIp() const;
+  void SetPublicIp(const std::string& address);
+
+  // ---- The update machine's current state, as any thread may see it.
+
+  StateSummary CurrentStateSummary() const;
+  // Called by the worker whenever the current state changes (kNoState, kNoState for none).
+  void PublishCurrentState(int32_t id, int32_t stage);
+
+  // ---- Worker only.
+
+  // The current state of the update machine and the pre-download machine's state.
+  State* CurrentState() const { return currentState_.get(); }
+  State* PreDownloadMachine() const { return preDownloadState_.get(); }
+
+  // Version-map slot -> map.
+  std::map<std::string, VersionMap> versionMaps;
+  // The folders inside the pre-download folder, in listing order.
+  std::vector<std::string> preDownloadFolders;
+
+  // ---- Written by LoadAll before the worker starts; read-only afterwards.
+
+  SettingOverrides settingOverrides;
+  // The whole content of "gid.txt", bytes as read.
+  std::string gid;
+  // "install_package_type" of "extra_config.txt".
+  std::string install_package_type;
+
+  // ---- UI thread only: the theme data (LoadThemeConfig) and the main window's pages.
+
+  // "title_main", "title_sub" -> text.
+  std::map<std::string, std::wstring> titles;
+  // Link name ("Privacy", "Service", "FAQ", "Forum_" + name) -> URL.
+  std::map<std::string, std::string> namedLinks;
+  std::vector<JumpLink> jumpLinks;
+  std::vector<Poster> posters;
+  std::vector<NewsTab> newsTabs;
+
+  // ---- Flags and numbers that both threads use.
+
+  // The first worker tick has started the launcher check.
+  std::atomic<bool> stateMachineStarted{false};
+  // "EnvConfig.json" was missing or unusable at start.
+  std::atomic<bool> firstRun{false};
+  // Set with firstRun: the first close of the main window asks the shutdown option.
+  std::atomic<bool> shutdownOptionsPending{false};
+  // The applied launcher update holds a new "launcher.exe".
+  std::atomic<bool> newLauncherExe{false};
+  // The restart prompt after a launcher update may still be shown.
+  std::atomic<bool> restartPromptArmed{true};
+  // Browser files, and font files, of a launcher update wait in "update".
+  std::atomic<bool> cefUpdatePending{false};
+  std::atomic<bool> fontUpdatePending{false};
+  // From the directory answer: the launcher update cannot be declined.
+  std::atomic<bool> ForceUpdateLauncher{false};
+  // -1 the launcher check removed "resources.zip", 1 it replaced it, 0 neither.
+  std::atomic<int32_t> resourcesChanged{0};
+  // The settings changed the language; applied when the main window is next active.
+  std::atomic<bool> languageChanged{false};
+  // Launch the game when the game check reaches its end.
+  std::atomic<bool> enterGameAfterCheck{false};
+  // The offered pre-download's size in bytes, whether the user wants it, whether it is paused.
+  std::atomic<int64_t> preDownloadSize{0};
+  std::atomic<bool> preDownloadWanted{false};
+  std::atomic<bool> preDownloadPaused{false};
+  // From the directory answer.
+  std::atomic<bool> PreDlcCheck{false};
+  std::atomic<int32_t> PatchOption{2};
+  std::atomic<bool> UseWebExtraParam{false};
+  std::atomic<bool> DeleteLogTXT{false};
+  // An update error is on screen; a message box is open; a message box was ever asked for.
+  std::atomic<bool> updateErrorShown{false};
+  std::atomic<bool> messageBoxOpen{false};
+  std::atomic<bool> messageBoxShown{false};
+
+ private:
+  // Hands a state to the engine to delete; holds the hooks of the model that owns the slot.
+  struct StateDeleter {
+    const ModelHooks* hooks;
+    void operator()(State* state) const;
+  };
+  using StateSlot = std::unique_ptr<State, StateDeleter>;
+
+  void ApplyThemeConfig(const Json::Value& root, const std::string& languageCode);
+  std::string SaveFilePath(const char* name) const;
+
+  ModelHooks hooks_;
+
+  mutable zbase::Lock lock_;
+  EnvConfig envConfig_;
+  InstallLog installLog_;
+  VersionStrings versions_;
+  HWND mainWindow_ = nullptr;
+  std::vector<HWND> gameWindows_;
+  std::string activityAddr_;
+  std::string publicIp_;
+
+  std::atomic<int64_t> publishedState_;
+
+  StateSlot currentState_{nullptr, StateDeleter{&hooks_}};
+  StateSlot preDownloadState_{nullptr, StateDeleter{&hooks_}};
+
+  std::map<std::wstring, std::wstring> fileAliases_;
+};

@@ -1,0 +1,26 @@
+// Files of the test's working directory, written and read as bytes.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace testsupport {
+
+// Writes the bytes to the file (a host path), creating its folders.
+inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  const std::filesystem::path file(path);
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The file's bytes; empty when it cannot be read.
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace testsupport
