@@ -1,4 +1,54 @@
-// The launcher's entry point.
+// The launcher's entry point: makes the executable's folder the working directory, installs
+// the parts the entry and its threads drive, and runs the launcher.
+#include <ole2.h>
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return 0; }
+#include "base/module_path.h"
+#include "browser/cef_manager.h"
+#include "launcher/core/launcher_data.h"
+#include "launcher/core/process_entry.h"
+#include "launcher/windows/main_form.h"
+
+namespace {
+
+// Starts OLE and the browser library when the folder "cef" is beside the executable.
+bool StartBrowserPlatform() {
+  if (!zav_comp::CefManager::AddBrowserDirToPath()) return false;
+  OleInitialize(nullptr);
+  cef_settings_t settings = {};
+  settings.size = sizeof settings;
+  zav_comp::CefManager::Instance().Initialize(
+      zbase::GetModuleDirectory() + zav_comp::kBrowserDataFolderName, settings);
+  return true;
+}
+
+void StopBrowserPlatform() {
+  zav_comp::CefManager& manager = zav_comp::CefManager::Instance();
+  // Only a library that started is shut down.
+  if (manager.IsRunning()) {
+    cef_shutdown();
+    manager.ClearRunning();
+  }
+  OleUninitialize();
+}
+
+void CreateMainWindow(LauncherData& model) {
+  if (MainForm* form = MainForm::Create(model)) form->Show();
+}
+
+LauncherHooks ProgramHooks(LauncherData& model) {
+  LauncherHooks hooks;
+  hooks.startBrowserPlatform = &StartBrowserPlatform;
+  hooks.stopBrowserPlatform = &StopBrowserPlatform;
+  hooks.createMainWindow = [&model] { CreateMainWindow(model); };
+  return hooks;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  // Every relative path of the launcher is relative to its own folder.
+  SetCurrentDirectoryW(zbase::GetModuleDirectory().c_str());
+  LauncherData& model = LauncherData::Instance();
+  return RunLauncherProcess(GetCommandLineW(), model, ProgramHooks(model));
+}

@@ -82,11 +82,6 @@ HWND LauncherData::MainWindow() const {
   return mainWindow_;
 }
 
-void LauncherData::SetMainWindowHandle(HWND window) {
-  zbase::AutoLock hold(lock_);
-  mainWindow_ = window;
-}
-
 std::vector<HWND> LauncherData::GameWindows() const {
   zbase::AutoLock hold(lock_);
   return gameWindows_;

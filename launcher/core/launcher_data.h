@@ -228,7 +228,14 @@ class LauncherData {
 
   // The main window, null while there is none.
   HWND MainWindow() const;
-  void SetMainWindowHandle(HWND window);
+  // Records the main window and marks it with its own handle under the window property
+  // kLauncherInstanceName, where a second instance looks for it; null removes the mark from
+  // the recorded window and forgets it. UI thread.
+  void SetMainWindow(HWND window);
+  // Sends a LauncherMessage to the main window on the UI thread: posts a task there that sends
+  // it when a main window is recorded at that moment, else drops it. Any thread; a notice
+  // posted before the UI thread has registered, or after it has ended, is dropped.
+  void NotifyMainWindow(UINT message, WPARAM wParam, LPARAM lParam);
 
   // The game client's windows, dead ones included until the list is rebuilt.
   std::vector<HWND> GameWindows() const;
@@ -289,6 +296,9 @@ class LauncherData {
   std::atomic<bool> newLauncherExe{false};
   // The restart prompt after a launcher update may still be shown.
   std::atomic<bool> restartPromptArmed{true};
+  // The temporary launcher copy has been started in "replace" mode in this run; the exit does
+  // not start a second one, which would apply the same waiting files at the same time.
+  std::atomic<bool> replaceModeStarted{false};
   // Browser files, and font files, of a launcher update wait in "update".
   std::atomic<bool> cefUpdatePending{false};
   std::atomic<bool> fontUpdatePending{false};

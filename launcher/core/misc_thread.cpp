@@ -1,0 +1,30 @@
+#include "launcher/core/misc_thread.h"
+
+#include "base/thread_registry.h"
+#include "launcher/core/launcher_data.h"
+
+MiscThread::MiscThread(LauncherData& model, LauncherHooks hooks)
+    : zbase::FrameworkThread("MiscThread"), model_(model), hooks_(std::move(hooks)) {}
+
+MiscThread::~MiscThread() { Stop(); }
+
+void MiscThread::Init() {
+  ThreadRegistry::Register(kMiscThreadId);
+  model_.InitUpdateState();
+  model_.stateMachineStarted = false;
+  ThreadRegistry::PostPeriodicTask(kMiscThreadId, BindWeak([this] { OnWorkerTick(); }),
+                                   zbase::TimeDelta::FromMicroseconds(kTickMicroseconds), -1);
+}
+
+void MiscThread::CleanUp() {
+  model_.ResetUpdateState();
+  ThreadRegistry::Unregister();
+}
+
+void MiscThread::OnWorkerTick() {
+  // Every run begins with the launcher's own update check.
+  if (!model_.stateMachineStarted.exchange(true)) CallHook(hooks_.startLauncherCheck);
+  if (State* current = model_.CurrentState()) CallHook(hooks_.tickState, *current);
+  if (State* preDownload = model_.PreDownloadMachine()) CallHook(hooks_.tickState, *preDownload);
+  CallHook(hooks_.pumpDownloads);
+}
