@@ -1,5 +1,6 @@
 #include "base/message_loop_factory.h"
 
+#include "base/io_message_loop.h"
 #include "base/ui_message_loop.h"
 
 namespace zbase {
@@ -8,6 +9,8 @@ std::unique_ptr<MessageLoop> CreateMessageLoop(MessageLoop::Kind kind) {
   switch (kind) {
     case MessageLoop::kUI:
       return std::make_unique<UIMessageLoop>();
+    case MessageLoop::kIO:
+      return std::make_unique<IOMessageLoop>();
     default:
       return std::make_unique<MessageLoop>();
   }
