@@ -4,11 +4,13 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "platform/user/desktop.h"
@@ -135,6 +137,14 @@ class ProcessSentMessage : public SentMessage {
 
 // Carries out one request of another process.
 void HandleRequest(UniqueFd connection) {
+  // The socket has no file whose permissions would keep other users out: their requests
+  // are refused here.
+  ucred peer{};
+  socklen_t peerSize = sizeof peer;
+  if (getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 ||
+      peer.uid != getuid()) {
+    return;
+  }
   timeval timeout{kRequestTimeoutSeconds, 0};
   setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
@@ -213,10 +223,16 @@ LRESULT CallAndWait(const PublishedWindow& target, const Request& request, const
   std::shared_ptr<Reply> reply = std::make_shared<Reply>();
   // The reply is read on a thread of its own, so that this one can handle what is sent to it
   // meanwhile (the other process may well send to it while it handles this message).
-  std::thread reader([call, answer, reply] {
-    *reply = call->Finish();
-    answer->Answer(reply->result);
-  });
+  std::thread reader;
+  try {
+    reader = std::thread([call, answer, reply] {
+      *reply = call->Finish();
+      answer->Answer(reply->result);
+    });
+  } catch (const std::system_error&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   LRESULT result = answer->Wait();
   reader.join();
   if (reply->status != ReplyStatus::kDone) SetLastError(reply->error);
