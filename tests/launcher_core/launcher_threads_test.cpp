@@ -11,6 +11,7 @@
 #include "launcher/core/main_thread.h"
 #include "platform/testing/clock.h"
 #include "tests/launcher_core/launcher_run.h"
+#include "tests/platform/window_helpers.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
@@ -18,7 +19,12 @@ namespace {
 using namespace std::chrono_literals;
 using launchertest::LauncherRun;
 
+// The threads of this process, once the platform's own service threads for windows run.
 int ThreadsOfProcess() {
+  {
+    platformtest::LoggingWindowClass windows;
+    DestroyWindow(windows.Create());
+  }
   int count = 0;
   DIR* tasks = opendir("/proc/self/task");
   while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
