@@ -12,15 +12,20 @@ constexpr DWORD kBoxStyle = 0xCE0000;
 
 BoxWindow::~BoxWindow() { ForgetOpenBox(window_); }
 
-bool BoxWindow::Open(const wchar_t* className, const wchar_t* windowName, HWND owner) {
+bool BoxWindow::Open(std::unique_ptr<BoxWindow> box, const wchar_t* className,
+                     const wchar_t* windowName, HWND owner) {
   if (!EnsureWindowClass(className, &Procedure)) return false;
-  owner_ = owner;
-  HWND window = CreateWindowExW(WS_EX_LAYERED, className, windowName, kBoxStyle, 0, 0, 0, 0,
-                                owner, nullptr, GetModuleHandleW(nullptr), this);
-  if (!window) return false;
-  EnableWindow(owner_, FALSE);
-  ShowWindow(window_, SW_SHOW);
-  SetForegroundWindow(window_);
+  box->owner_ = owner;
+  // The procedure accepts every creation it sees, so a failure leaves the box to `box`.
+  if (!CreateWindowExW(WS_EX_LAYERED, className, windowName, kBoxStyle, 0, 0, 0, 0, owner,
+                       nullptr, GetModuleHandleW(nullptr), box.get())) {
+    return false;
+  }
+  BoxWindow* shown = box.release();  // its window owns it now
+  EnableWindow(owner, FALSE);
+  ShowWindow(shown->window_, SW_SHOW);
+  SetForegroundWindow(shown->window_);
+  shown->RecordView();
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 
 enum BoxCommand : WPARAM {
   kBoxYes = 1,          // "btn_yes"
@@ -31,15 +32,18 @@ class BoxWindow {
  protected:
   BoxWindow() = default;
 
-  // Creates the window of the class (style 0xCE0000, layered, an empty rectangle), disables the
-  // owner and shows the box; false, with nothing created, when the window cannot be made. The
-  // window owns the object from the moment it exists.
-  bool Open(const wchar_t* className, const wchar_t* windowName, HWND owner);
+  // Creates the box's window of the class (style 0xCE0000, layered, an empty rectangle),
+  // disables the owner, shows the box and records what it shows. The window takes the box;
+  // false, with the box deleted, when the window cannot be made.
+  static bool Open(std::unique_ptr<BoxWindow> box, const wchar_t* className,
+                   const wchar_t* windowName, HWND owner);
   // Enables and raises the owner, then destroys the window and with it the object.
   void Close();
 
   virtual void OnCommand(WPARAM command) = 0;
   virtual void OnSystemClose() = 0;
+  // Records what the box shows (open_boxes.h), once it is open and whenever that changes.
+  virtual void RecordView() = 0;
 
   // Posts `callback` with `result` to the UI thread's task loop (dropped when it has none).
   static void PostResult(std::function<void(int)> callback, int result);

@@ -18,12 +18,13 @@ bool MsgBox::Show(std::unique_ptr<MsgBox> box, HWND owner, std::function<void(in
                   bool swapButtonLooks) {
   box->callback_ = std::move(callback);
   box->view_.swapButtonLooks = swapButtonLooks;
-  if (!box->Open(kClassName, kClassName, owner)) return false;
-  MsgBox* shown = box.release();  // its window owns it now
-  shown->view_.window = shown->handle();
-  shown->view_.owner = owner;
-  RecordOpenBox(shown->view_);
-  return true;
+  return Open(std::move(box), kClassName, kClassName, owner);
+}
+
+void MsgBox::RecordView() {
+  view_.window = handle();
+  view_.owner = owner();
+  RecordOpenBox(view_);
 }
 
 void MsgBox::OnCommand(WPARAM command) {

@@ -36,6 +36,7 @@ class MsgBox : public BoxWindow {
  private:
   void OnCommand(WPARAM command) override;
   void OnSystemClose() override;
+  void RecordView() override;
   // Posts the answer and closes.
   void Answer(int result);
 

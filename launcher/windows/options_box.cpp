@@ -14,13 +14,14 @@ OptionsBox::OptionsBox(std::wstring contentKey, std::wstring groupName,
 
 bool OptionsBox::Show(std::unique_ptr<OptionsBox> box, HWND owner,
                       std::function<void(int)> callback) {
-  if (!box->Open(kClassName, kWindowName, owner)) return false;
-  OptionsBox* shown = box.release();  // its window owns it now
-  shown->callback_ = std::move(callback);
-  shown->view_.window = shown->handle();
-  shown->view_.owner = owner;
-  RecordOpenBox(shown->view_);
-  return true;
+  box->callback_ = std::move(callback);
+  return Open(std::move(box), kClassName, kWindowName, owner);
+}
+
+void OptionsBox::RecordView() {
+  view_.window = handle();
+  view_.owner = owner();
+  RecordOpenBox(view_);
 }
 
 void OptionsBox::OnCommand(WPARAM command) {
@@ -43,7 +44,7 @@ void OptionsBox::OnSystemClose() { Answer(); }
 void OptionsBox::Choose(size_t index) {
   if (index >= view_.optionKeys.size()) return;
   view_.selected = static_cast<int32_t>(index);
-  RecordOpenBox(view_);
+  RecordView();
 }
 
 void OptionsBox::Answer() {

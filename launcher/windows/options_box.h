@@ -28,6 +28,7 @@ class OptionsBox : public BoxWindow {
  private:
   void OnCommand(WPARAM command) override;
   void OnSystemClose() override;
+  void RecordView() override;
   void Choose(size_t index);
   void Answer();
 

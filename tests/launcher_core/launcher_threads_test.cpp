@@ -58,18 +58,15 @@ TEST(LauncherThreads, TheUiTickReachesTheMainWindowEvery500Milliseconds) {
   LauncherRun run;
   run.Start();
 
-  clock.Advance(499ms);
-  run.WaitUntilIdle();
-  EXPECT_EQ(run.uiTicks, 0);
-  clock.Advance(1ms);
-  run.WaitUntilIdle();
-  EXPECT_EQ(run.uiTicks, 1);
-  clock.Advance(499ms);
-  run.WaitUntilIdle();
-  EXPECT_EQ(run.uiTicks, 1);
-  clock.Advance(1ms);
-  run.WaitUntilIdle();
-  EXPECT_EQ(run.uiTicks, 2);
+  struct Step {
+    std::chrono::milliseconds advance;
+    int ticks;
+  } steps[] = {{499ms, 0}, {1ms, 1}, {499ms, 1}, {1ms, 2}, {500ms, 3}};
+  for (const Step& step : steps) {
+    clock.Advance(step.advance);
+    run.WaitUntilIdle();
+    EXPECT_EQ(run.uiTicks, step.ticks) << "after another " << step.advance.count() << " ms";
+  }
 }
 
 TEST(LauncherThreads, StartUpRunsInItsOrder) {
