@@ -22,7 +22,10 @@ class MainFormTest : public testing::Test {
       window_ = form->handle();
     });
   }
-  void TearDown() override { CancelRequested = false; }
+  void TearDown() override {
+    if (IsWindow(window_)) ui_.Run([this] { DestroyWindow(window_); });
+    CancelRequested = false;
+  }
 
   LauncherData model_;
   windowstest::UiThread ui_;
