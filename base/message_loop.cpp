@@ -7,6 +7,7 @@
 #include "base/default_message_pump.h"
 #include "base/message_loop_proxy.h"
 #include "base/thread_local_pointer.h"
+#include "base/win_message_pump.h"
 
 namespace zbase {
 namespace {
@@ -80,7 +81,14 @@ void MessageLoop::Run(MessageDispatcher* dispatcher) {
   level.dispatcher = dispatcher;
   RunLevel* enclosing = runLevel_;
   runLevel_ = &level;
-  pump_->Run(this);
+  // Only the window-message pump has messages to hand to a dispatcher.
+  auto* windowPump =
+      kind_ == kUI && dispatcher ? dynamic_cast<WinMessagePump*>(pump_.get()) : nullptr;
+  if (windowPump) {
+    windowPump->RunWithDispatcher(this, dispatcher);
+  } else {
+    pump_->Run(this);
+  }
   runLevel_ = enclosing;
 }
 

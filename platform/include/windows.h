@@ -20,5 +20,6 @@
 #include "win/window.h"
 #include "win/messages.h"
 #include "win/timers.h"
+#include "win/menus.h"
 #include "win/iocp.h"
 #include "win/crt.h"

@@ -1,55 +1,31 @@
 // Closing handles and waiting on them: CloseHandle, WaitForSingleObject, WaitForMultipleObjects.
 #include <windows.h>
 
-#include <array>
-
-#include "platform/kernel/wait.h"
+#include "platform/kernel/handle_set.h"
 
 namespace platform {
 namespace {
 
 DWORD WaitForObjects(std::span<const HANDLE> handles, bool waitAll, DWORD milliseconds) {
-  if (handles.empty() || handles.size() > MAXIMUM_WAIT_OBJECTS) {
+  if (handles.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
-  // The objects are held for the whole wait, so closing a handle meanwhile does not free them.
-  std::array<std::shared_ptr<WaitableObject>, MAXIMUM_WAIT_OBJECTS> objects;
-  std::array<WaitSource*, MAXIMUM_WAIT_OBJECTS> sources;
-  for (size_t i = 0; i < handles.size(); ++i) {
-    objects[i] = LookUpHandleAs<WaitableObject>(handles[i]);
-    if (!objects[i]) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return WAIT_FAILED;
-    }
-    sources[i] = objects[i].get();
-  }
-  std::span<const std::shared_ptr<WaitableObject>> waited(objects.data(), handles.size());
+  HandleSet waited;
+  if (!waited.LookUp(handles)) return WAIT_FAILED;
 
-  auto firstSignalled = [&]() -> size_t {
-    for (size_t i = 0; i < waited.size(); ++i) {
-      if (waited[i]->IsSignalled()) return i;
-    }
-    return waited.size();
+  auto satisfied = [&] {
+    return waitAll ? waited.AllSignalled() : waited.FirstSignalled() < waited.size();
   };
-  auto allSignalled = [&] {
-    for (const auto& object : waited) {
-      if (!object->IsSignalled()) return false;
-    }
-    return true;
-  };
-  auto satisfied = [&] { return waitAll ? allSignalled() : firstSignalled() < waited.size(); };
-
   KernelLock lock = LockKernel();
-  WaitEnd end = WaitUntil(lock, std::span(sources.data(), handles.size()),
-                          DeadlineAfter(milliseconds), satisfied);
+  WaitEnd end = WaitUntil(lock, waited.sources(), DeadlineAfter(milliseconds), satisfied);
   if (end == WaitEnd::kDeadlinePassed) return WAIT_TIMEOUT;
   if (waitAll) {
-    for (const auto& object : waited) object->Consume();
+    for (size_t i = 0; i < waited.size(); ++i) waited.Consume(i);
     return WAIT_OBJECT_0;
   }
-  size_t index = firstSignalled();
-  waited[index]->Consume();
+  size_t index = waited.FirstSignalled();
+  waited.Consume(index);
   return WAIT_OBJECT_0 + static_cast<DWORD>(index);
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/kernel/thread_end.h"
 #include "platform/kernel/wait.h"
 
 namespace platform {
@@ -53,6 +54,7 @@ uintptr_t __cdecl _beginthreadex(void*, unsigned, unsigned(__stdcall* start)(voi
     std::thread([object, start, argument] {
       platform::t_threadId = object->id();
       start(argument);
+      platform::RunThreadEndHooks();
       object->Finish();
     }).detach();
   } catch (const std::system_error&) {

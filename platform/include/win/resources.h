@@ -2,3 +2,6 @@
 #pragma once
 
 #include "win/types.h"
+
+// The handle of a loaded module; null names the executable.
+HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);

@@ -1,0 +1,7 @@
+#include "base/io_message_loop.h"
+
+namespace zbase {
+
+IOMessageLoop::IOMessageLoop() : MessageLoop(kIO, std::make_shared<WinIOMessagePump>()) {}
+
+}  // namespace zbase

@@ -1,0 +1,47 @@
+// Posting: PostMessageW, PostThreadMessageW, PostQuitMessage.
+#include <windows.h>
+
+#include "platform/user/desktop.h"
+#include "platform/user/thread_queue.h"
+
+using platform::KernelLock;
+using platform::LockKernel;
+namespace user = platform::user;
+
+BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Its data lives only as long as the sender waits: it can only be sent.
+  if (message == WM_COPYDATA) {
+    SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+    return FALSE;
+  }
+  MSG posted = {window, message, wParam, lParam, GetTickCount(), {}};
+  user::ThreadQueue& current = user::CurrentQueue();
+  KernelLock lock = LockKernel();
+  if (!window) return current.Post(posted);
+  if (auto record = user::FindWindowRecord(window)) return record->queue->Post(posted);
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return FALSE;
+}
+
+BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+    return FALSE;
+  }
+  KernelLock lock = LockKernel();
+  auto queue = user::QueueOfThread(threadId);
+  if (!queue) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  return queue->Post(MSG{nullptr, message, wParam, lParam, GetTickCount(), {}});
+}
+
+void WINAPI PostQuitMessage(int exitCode) {
+  user::ThreadQueue& current = user::CurrentQueue();
+  KernelLock lock = LockKernel();
+  current.quitRequested = true;
+  current.quitCode = exitCode;
+  current.newBits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+  current.NotifyWaiters();
+}

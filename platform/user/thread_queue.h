@@ -1,0 +1,105 @@
+// The message queue of one thread. A queue is made when a thread first uses the desktop and
+// ends with its thread: its windows are dropped and messages still sent to it complete with 0.
+//
+// Everything in a queue is guarded by the kernel lock; the queue is the wait source a thread
+// sleeps on while it waits for messages (GetMessageW, WaitMessage, MsgWaitForMultipleObjectsEx,
+// the menu loop, and the reply wait of its own SendMessageW).
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/kernel/wait.h"
+#include "platform/user/sent_message.h"
+
+namespace platform::user {
+
+struct QueueTimer {
+  HWND window = nullptr;  // null for a thread timer
+  UINT_PTR id = 0;
+  UINT period = 0;   // milliseconds
+  uint64_t due = 0;  // platform clock, nanoseconds
+  TIMERPROC procedure = nullptr;
+};
+
+// The menu a thread is tracking (TrackPopupMenuEx), on that call's stack.
+struct TrackedMenuState {
+  HMENU menu = nullptr;
+  HWND owner = nullptr;
+  POINT at = {};
+  UINT flags = 0;
+  bool ended = false;
+  UINT_PTR choice = 0;  // 0: dismissed
+};
+
+// Which messages a retrieval accepts.
+struct MessageFilter {
+  HWND window = nullptr;  // null: any; (HWND)-1: thread messages only; else that window tree
+  UINT first = 0;
+  UINT last = 0;  // 0, 0: every message
+
+  bool AcceptsNumber(UINT message) const;
+};
+
+class ThreadQueue : public WaitSource {
+ public:
+  explicit ThreadQueue(DWORD threadId) : threadId_(threadId) {}
+
+  DWORD thread_id() const { return threadId_; }
+
+  // --- Under the kernel lock. ---
+  bool ended = false;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> incoming;  // sent by other threads, oldest first
+  bool quitRequested = false;
+  int quitCode = 0;
+  std::vector<QueueTimer> timers;
+  UINT newBits = 0;       // QS_ bits of what arrived since the queue was last looked at
+  uint64_t lastLook = 0;  // platform clock when it was last looked at
+  UINT_PTR nextThreadTimerId = 1;
+  TrackedMenuState* trackedMenu = nullptr;
+
+  // What the queue holds now, as QS_ bits.
+  UINT CurrentBits() const;
+  // QS_ bits of what arrived since the last look, due timers included.
+  UINT NewBits() const;
+  // Whether retrieval with `filter` would return a message now.
+  bool HasMessageFor(const MessageFilter& filter) const;
+  // When the next timer that `filter` accepts and that is not yet due becomes due;
+  // kNoDeadline for none.
+  uint64_t NextTimerDue(const MessageFilter& filter = {}) const;
+  // Appends a posted message and wakes the thread; false (with the last error) when the
+  // queue has ended or is full.
+  bool Post(const MSG& message);
+
+ private:
+  const DWORD threadId_;
+};
+
+// The calling thread's queue, made on first use; with or without the kernel lock.
+ThreadQueue& CurrentQueue();
+std::shared_ptr<ThreadQueue> CurrentQueueShared();
+// The queue of a thread of this process, or null when it has none.
+std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId);
+
+// Handles every message other threads have sent to the calling thread. Without the kernel
+// lock; true when it handled at least one.
+bool HandleIncomingSends(ThreadQueue& queue);
+
+enum class QueueWaitEnd { kReady, kSentHandled, kDeadlinePassed };
+
+// Sleeps on the calling thread's queue (and on `others`) until `ready` holds, handling sent
+// messages whenever they arrive. `ready` reads only state under the kernel lock. With
+// `sendsEnd`, handling sent messages also ends the wait. Without the kernel lock.
+QueueWaitEnd WaitOnQueue(ThreadQueue& queue, std::span<WaitSource* const> others, uint64_t deadline,
+                         WaitCondition ready, bool sendsEnd);
+
+// Takes the first message `filter` accepts, after handling sent messages; WM_TIMER made from
+// a due timer restarts that timer's period when removed.
+bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& message);
+
+}  // namespace platform::user
