@@ -25,7 +25,9 @@ WinUIMessagePump::~WinUIMessagePump() {
 }
 
 void WinUIMessagePump::Wake() {
-  if (wakePending_.exchange(1) != 0) return;
+  // Without a window (its creation failed) there is nothing to post to: the pump's own loop
+  // still runs tasks whenever it wakes.
+  if (!window_ || wakePending_.exchange(1) != 0) return;
   // A wake message that cannot be posted (the queue is full) leaves nothing outstanding: the
   // next post wakes again, and meanwhile the full queue keeps the pump passing over tasks.
   if (!PostMessageW(window_, kMsgPumpWake, reinterpret_cast<WPARAM>(this), 0)) {
@@ -35,6 +37,7 @@ void WinUIMessagePump::Wake() {
 
 void WinUIMessagePump::WakeAt(const int64_t& dueTime) {
   nextDue_ = dueTime;
+  if (!window_) return;
   int64_t millis = std::clamp(MillisUntilDue(), kMinTimerMillis, kMaxTimerMillis);
   SetTimer(window_, timer_id(), static_cast<UINT>(millis), nullptr);
 }

@@ -1,7 +1,9 @@
-// Posting: PostMessageW, PostThreadMessageW, PostQuitMessage.
+// Posting: PostMessageW, PostThreadMessageW, PostQuitMessage. A post to a window of another
+// process of the session goes through that process's socket (process_messages.h).
 #include <windows.h>
 
 #include "platform/user/desktop.h"
+#include "platform/user/process_messages.h"
 #include "platform/user/thread_queue.h"
 
 using platform::KernelLock;
@@ -19,6 +21,10 @@ BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   KernelLock lock = LockKernel();
   if (!window) return current.Post(posted);
   if (auto record = user::FindWindowRecord(window)) return record->queue->Post(posted);
+  lock.unlock();
+  if (auto published = user::FindPublishedWindow(window)) {
+    return user::PostToProcess(*published, message, wParam, lParam);
+  }
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return FALSE;
 }

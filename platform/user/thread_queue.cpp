@@ -114,7 +114,8 @@ UINT ThreadQueue::NewBits() const {
   for (const QueueTimer& timer : timers) {
     if (timer.due <= now && timer.due > lastLook) bits |= QS_TIMER;
   }
-  return bits;
+  // Only what is still there counts: a sent message handled meanwhile is no longer new.
+  return bits & CurrentBits();
 }
 
 bool ThreadQueue::HasMessageFor(const MessageFilter& filter) const {
@@ -149,6 +150,14 @@ bool ThreadQueue::Post(const MSG& message) {
   }
   posted.push_back(message);
   newBits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+  NotifyWaiters();
+  return true;
+}
+
+bool ThreadQueue::Receive(std::shared_ptr<SentMessage> sent) {
+  if (ended) return false;
+  incoming.push_back(std::move(sent));
+  newBits |= QS_SENDMESSAGE;
   NotifyWaiters();
   return true;
 }

@@ -65,7 +65,7 @@ class ThreadQueue : public WaitSource {
 
   // What the queue holds now, as QS_ bits.
   UINT CurrentBits() const;
-  // QS_ bits of what arrived since the last look, due timers included.
+  // QS_ bits of what arrived since the last look and is still there, due timers included.
   UINT NewBits() const;
   // Whether retrieval with `filter` would return a message now.
   bool HasMessageFor(const MessageFilter& filter) const;
@@ -75,6 +75,9 @@ class ThreadQueue : public WaitSource {
   // Appends a posted message and wakes the thread; false (with the last error) when the
   // queue has ended or is full.
   bool Post(const MSG& message);
+  // Queues a message sent by another thread or process and wakes the thread; false when the
+  // queue has ended.
+  bool Receive(std::shared_ptr<SentMessage> sent);
 
  private:
   const DWORD threadId_;

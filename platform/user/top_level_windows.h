@@ -3,8 +3,10 @@
 // (class, title, style, properties, owning process and thread).
 //
 // A process publishes its own top-level windows here whenever one of these changes, and
-// withdraws them when they are destroyed. Calls take no kernel lock and must be made without
-// it.
+// withdraws them when they are destroyed. The record lives in the session folder ("desktop/
+// table", guarded by a file lock), so every process of the session reads the same desktop;
+// the windows of a process that has died are left out. Calls take no kernel lock and must
+// be made without it.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +23,7 @@ namespace platform::user {
 
 struct PublishedWindow {
   HWND handle = nullptr;
+  std::string processKey;  // desktop_session.h
   DWORD processId = 0;
   DWORD threadId = 0;
   std::wstring className;

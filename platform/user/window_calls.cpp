@@ -1,22 +1,19 @@
 #include "platform/user/window_calls.h"
 
-#include <atomic>
-#include <chrono>
-
 #include "platform/user/desktop.h"
+#include "platform/user/pending_answer.h"
 #include "platform/user/thread_queue.h"
 #include "platform/user/top_level_windows.h"
 
 namespace platform::user {
 namespace {
 
-// A send from a thread of this process: the sender sleeps on its own queue, handling what is
-// sent to it meanwhile, until the receiver completes the message.
+// A send from a thread of this process: the action runs on the window's thread, and the
+// sender waits for its answer.
 class ThreadSentMessage : public SentMessage {
  public:
-  ThreadSentMessage(HWND window, std::shared_ptr<ThreadQueue> sender,
-                    std::function<LRESULT()> action)
-      : SentMessage(window), sender_(std::move(sender)), action_(std::move(action)) {}
+  ThreadSentMessage(HWND window, std::function<LRESULT()> action)
+      : SentMessage(window), action_(std::move(action)) {}
 
   LRESULT Deliver() override {
     {
@@ -27,50 +24,13 @@ class ThreadSentMessage : public SentMessage {
     return action_();
   }
 
-  void Complete(LRESULT result) override {
-    KernelLock lock = LockKernel();
-    result_ = result;
-    done_ = true;
-    answered_.store(true, std::memory_order_release);
-    sender_->NotifyWaiters();
-  }
+  void Complete(LRESULT result) override { answer_.Answer(result); }
 
-  // Queues the message on `receiver` and waits for its completion.
-  LRESULT SendTo(ThreadQueue& receiver, const std::shared_ptr<ThreadSentMessage>& self) {
-    {
-      KernelLock lock = LockKernel();
-      if (receiver.ended) return 0;
-      receiver.incoming.push_back(self);
-      receiver.newBits |= QS_SENDMESSAGE;
-      receiver.NotifyWaiters();
-    }
-    SpinForAnswer();
-    WaitOnQueue(
-        *sender_, {}, kNoDeadline, [this] { return done_; }, false);
-    KernelLock lock = LockKernel();
-    return result_;
-  }
+  LRESULT Wait() { return answer_.Wait(); }
 
  private:
-  // Most answers come within microseconds, much sooner than a sleeping thread wakes: the
-  // sender watches for one briefly before it sleeps.
-  void SpinForAnswer() const {
-    auto giveUp = std::chrono::steady_clock::now() + kAnswerSpin;
-    while (!answered_.load(std::memory_order_acquire)) {
-      if (std::chrono::steady_clock::now() >= giveUp) return;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
-  }
-
-  static constexpr std::chrono::microseconds kAnswerSpin{50};
-
-  const std::shared_ptr<ThreadQueue> sender_;
   const std::function<LRESULT()> action_;
-  bool done_ = false;                  // under the kernel lock
-  std::atomic<bool> answered_{false};  // done_, for the spin that reads it without the lock
-  LRESULT result_ = 0;
+  PendingAnswer answer_;
 };
 
 }  // namespace
@@ -95,8 +55,12 @@ LRESULT RunOnWindowThread(HWND window, std::function<LRESULT()> action) {
     receiver = record->queue;
   }
   if (receiver.get() == &CurrentQueue()) return action();
-  auto sent = std::make_shared<ThreadSentMessage>(window, CurrentQueueShared(), std::move(action));
-  return sent->SendTo(*receiver, sent);
+  auto sent = std::make_shared<ThreadSentMessage>(window, std::move(action));
+  {
+    KernelLock lock = LockKernel();
+    if (!receiver->Receive(sent)) return 0;
+  }
+  return sent->Wait();
 }
 
 void ReleaseAndPublish(KernelLock& lock, WindowRecord& record) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/user/desktop.h"
+#include "platform/user/process_messages.h"
 #include "platform/user/thread_queue.h"
 #include "platform/user/top_level_windows.h"
 #include "platform/user/window_calls.h"
@@ -89,6 +90,9 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
   auto record = user::FindWindowRecord(window);
   if (!record) {
     lock.unlock();
+    if (auto published = user::FindPublishedWindow(window)) {
+      return user::ShowInProcess(*published, command);
+    }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }

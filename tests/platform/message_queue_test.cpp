@@ -19,6 +19,7 @@ using namespace std::chrono_literals;
 using platform::testing::WaitUntilThreadBlocked;
 using platformtest::LoggingWindowClass;
 using platformtest::PumpingThread;
+using Event = platformtest::Event;
 using Numbers = std::vector<UINT>;
 
 // Takes every message that is there now, without dispatching.
@@ -174,25 +175,23 @@ TEST(SentMessages, TwoThreadsSendingToEachOtherDoNotDeadlock) {
 TEST(SentMessages, ASendToAThreadThatEndsWithoutAnsweringGivesZero) {
   LoggingWindowClass windows;
   HWND window = nullptr;
-  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Event release(true);
+  Event created(true);
   auto owner = platformtest::StartThread([&] {
     window = windows.Create();
-    SetEvent(created);
-    WaitForSingleObject(release, INFINITE);  // never looks at its queue
+    SetEvent(created.get());
+    WaitForSingleObject(release.get(), INFINITE);  // never looks at its queue
   });
-  WaitForSingleObject(created, INFINITE);
+  WaitForSingleObject(created.get(), INFINITE);
   windows.SetHandler([](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> { return 5; });
   std::atomic<LRESULT> answer{-1};
   auto sender = platformtest::StartThread([&] { answer = SendMessageW(window, WM_APP, 0, 0); });
   ASSERT_TRUE(WaitUntilThreadBlocked(sender.id));
-  SetEvent(release);
+  SetEvent(release.get());
   platformtest::Join(owner);
   platformtest::Join(sender);
   EXPECT_EQ(answer, 0);
   EXPECT_FALSE(IsWindow(window));
-  CloseHandle(release);
-  CloseHandle(created);
 }
 
 TEST(SentMessages, CopyDataReachesAnotherThreadAndCannotBePosted) {
@@ -213,16 +212,6 @@ TEST(SentMessages, CopyDataReachesAnotherThreadAndCannotBePosted) {
   EXPECT_FALSE(PostMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
 }
-
-class Event {
- public:
-  Event() : handle_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-  ~Event() { CloseHandle(handle_); }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 TEST(MessageWaits, EndForASignalForInputOrWhenTheClockPassesTheTimeout) {
   platform::testing::ManualClock clock;

@@ -28,6 +28,20 @@ inline StartedThread StartThread(std::function<void()> body) {
   return {reinterpret_cast<HANDLE>(handle), id};
 }
 
+// An event handle owned for the length of a test.
+class Event {
+ public:
+  explicit Event(bool manualReset = false, bool signalled = false)
+      : handle_(CreateEventW(nullptr, manualReset, signalled, nullptr)) {}
+  ~Event() { CloseHandle(handle_); }
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
 // Waits (with a generous bound) for the thread's end and closes its handle.
 inline DWORD Join(StartedThread thread) {
   DWORD result = WaitForSingleObject(thread.handle, INFINITE);

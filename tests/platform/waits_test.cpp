@@ -15,17 +15,7 @@ using namespace std::chrono_literals;
 using platform::testing::WaitUntilThreadBlocked;
 using platformtest::Join;
 using platformtest::StartThread;
-
-class Event {
- public:
-  Event(bool manualReset, bool signalled)
-      : handle_(CreateEventW(nullptr, manualReset, signalled, nullptr)) {}
-  ~Event() { CloseHandle(handle_); }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
+using Event = platformtest::Event;
 
 TEST(TimedWaits, EndOnlyWhenTheManualClockPassesTheDeadline) {
   platform::testing::ManualClock clock;

@@ -111,21 +111,19 @@ namespace platformtest {
 // WM_QUIT. The constructor returns once `setUp` has run.
 class PumpingThread {
  public:
-  explicit PumpingThread(std::function<void()> setUp = {})
-      : ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  explicit PumpingThread(std::function<void()> setUp = {}) : ready_(true) {
     thread_ = StartThread([this, setUp] {
       MSG message;
       PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
       if (setUp) setUp();
-      SetEvent(ready_);
+      SetEvent(ready_.get());
       while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
     });
-    WaitForSingleObject(ready_, INFINITE);
+    WaitForSingleObject(ready_.get(), INFINITE);
   }
   ~PumpingThread() {
     Quit();
     Join(thread_);
-    CloseHandle(ready_);
   }
   PumpingThread(const PumpingThread&) = delete;
   PumpingThread& operator=(const PumpingThread&) = delete;
@@ -134,7 +132,7 @@ class PumpingThread {
   void Quit() { PostThreadMessageW(thread_.id, WM_QUIT, 0, 0); }
 
  private:
-  HANDLE ready_;
+  Event ready_;
   StartedThread thread_{};
 };
 
