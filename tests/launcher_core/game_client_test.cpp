@@ -87,6 +87,18 @@ class GameClientTest : public testing::Test {
     });
   }
 
+  // The fake client's record once it has ended its conversation (bounded wait).
+  static Json::Value WaitForFinishedRecord() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    Json::Value record;
+    while (std::chrono::steady_clock::now() < giveUp) {
+      std::string error;
+      if (ParseJson(FileBytes(RecordPath()), record, error) && record["finished"].asBool()) return record;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return record;
+  }
+
   MessageWindows windows_;
   LauncherData data_;
   RegisteredThread ui_{kMainThreadId, zbase::MessageLoop::kUI};
@@ -147,6 +159,60 @@ TEST_F(GameClientTest, TheGameClientGetsItsExactCommandLineAndWorkingDirectory) 
   }
   EXPECT_EQ(record["arguments"], arguments);
   EXPECT_EQ(record["workingDirectory"].asString(), fs::canonical(GameFolder()).string());
+}
+
+TEST_F(GameClientTest, TheGameClientsQuestionsAreAnsweredThroughTheWorker) {
+  // The main window's part of the protocol: it records the game's window and answers each
+  // question through the model, which sends the answer from the worker.
+  windows_.SetHandler([this](HWND, UINT message, WPARAM, LPARAM lParam) {
+    switch (message) {
+      case LauncherMessage::GameRegisterWindow:
+        data_.AddGameWindow(reinterpret_cast<HWND>(lParam));
+        break;
+      case LauncherMessage::GameQueryPreDownload:
+        data_.NotifyGameWindows(LauncherMessage::PreDownloadCode, 0, 3);
+        break;
+      case LauncherMessage::GameQueryPreDownloadSize:
+        data_.NotifyGameWindows(LauncherMessage::PreDownloadSize, 1000, 250);
+        break;
+      case LauncherMessage::GameQueryPreDownloadSpeed:
+        data_.NotifyGameWindows(LauncherMessage::PreDownloadSpeed, 12, 4096);
+        break;
+      case LauncherMessage::GamePing:
+        data_.NotifyGameWindows(LauncherMessage::GamePing, 0, 0);
+        break;
+    }
+  });
+  CreateMainWindow();
+  fs::copy_file(testsupport::BinDir() + "/ZEPH.exe", GameFolder() + "/ZEPH.exe");
+  setenv("ZEPH_RECORD_FILE", RecordPath().c_str(), 1);
+  const bool started = data_.LaunchGame(kDigest, 0);
+  unsetenv("ZEPH_RECORD_FILE");
+  ASSERT_TRUE(started) << GetLastError();
+
+  const Json::Value record = WaitForFinishedRecord();
+  EXPECT_TRUE(record["launcherFound"].asBool());
+  const Json::Value& answers = record["answers"];
+  const struct {
+    UINT message;
+    uint64_t wParam;
+    int64_t lParam;
+  } expected[] = {{LauncherMessage::PreDownloadCode, 0, 3},
+                  {LauncherMessage::PreDownloadSize, 1000, 250},
+                  {LauncherMessage::PreDownloadSpeed, 12, 4096},
+                  {LauncherMessage::GamePing, 0, 0}};
+  ASSERT_EQ(answers.size(), std::size(expected)) << record.toStyledString();
+  for (Json::ArrayIndex i = 0; i < answers.size(); ++i) {
+    EXPECT_EQ(answers[i]["message"].asUInt(), expected[i].message) << i;
+    EXPECT_EQ(answers[i]["wParam"].asUInt64(), expected[i].wParam) << i;
+    EXPECT_EQ(answers[i]["lParam"].asInt64(), expected[i].lParam) << i;
+  }
+
+  const std::vector<Received> received = windows_.received();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received[0].message, LauncherMessage::GameRegisterWindow);
+  EXPECT_EQ(data_.GameWindows(), std::vector<HWND>{reinterpret_cast<HWND>(received[0].lParam)});
+  for (const Received& message : received) EXPECT_EQ(message.thread, ui_.thread_id()) << message.message;
 }
 
 TEST_F(GameClientTest, AGameThatCannotBeStartedIsReportedAndBringsTheLauncherBack) {

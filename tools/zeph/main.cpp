@@ -51,7 +51,6 @@ struct Answer {
 };
 
 std::vector<Answer> g_answers;
-bool g_gaveUp = false;
 
 bool IsAnswer(UINT message) {
   return message == LauncherMessage::PreDownloadCode || message == LauncherMessage::PreDownloadSize ||
@@ -59,12 +58,15 @@ bool IsAnswer(UINT message) {
 }
 
 LRESULT CALLBACK GameWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Answers arrive as sent messages, which GetMessageW handles without returning: the last
+  // one, and the give-up timer, end the loop with a quit message.
   if (IsAnswer(message)) {
     g_answers.push_back({message, wParam, lParam});
+    if (g_answers.size() == kQuestionCount) PostQuitMessage(0);
     return 0;
   }
   if (message == WM_TIMER && wParam == kGiveUpTimer) {
-    g_gaveUp = true;
+    PostQuitMessage(0);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -144,7 +146,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   // The launcher answers from its worker thread, after the questions have returned.
   SetTimer(window, kGiveUpTimer, kAnswerTimeoutMs, nullptr);
   MSG message;
-  while (g_answers.size() < kQuestionCount && !g_gaveUp && GetMessageW(&message, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     DispatchMessageW(&message);
   }
   KillTimer(window, kGiveUpTimer);
