@@ -301,8 +301,10 @@ class LauncherData {
   // A speed sample of the game's downloads for the download manager's statistics.
   void AddSpeedSample(double bytesPerSecond);
 
+  // The launcher-step analytics event, sent at once when `immediate`, else queued.
   void ReportLauncherStep(const std::string& printInfo, const std::string& speed, const std::string& size,
                           const std::string& actionType, const std::string& step, bool immediate);
+  // The update-error box with `errorText` below the update-error text (State::ShowUpdateError).
   void ShowUpdateErrorBox(const std::wstring& errorText, const std::wstring& noButtonKey,
                           const std::wstring& yesButtonKey, std::function<void(int32_t)> callback);
 

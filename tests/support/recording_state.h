@@ -5,35 +5,15 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "launcher/engine/state.h"
+#include "tests/base/loop_test_support.h"
 
 namespace testsupport {
 
-// What happened to the states, in order; shared by the states of one test and safe to read
-// from the test's thread while the worker writes.
-class StateJournal {
- public:
-  void Add(std::string entry) {
-    std::lock_guard<std::mutex> guard(lock_);
-    entries_.push_back(std::move(entry));
-  }
-  std::vector<std::string> entries() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return entries_;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> guard(lock_);
-    entries_.clear();
-  }
-
- private:
-  mutable std::mutex lock_;
-  std::vector<std::string> entries_;
-};
+// What happened to the states, in order; written on the worker, read by the test.
+using StateJournal = basetest::Journal;
 
 class RecordingState : public State {
  public:

@@ -2,16 +2,14 @@
 // run (the UI thread kMainThreadId, the worker kMiscThreadId), and a way to run code on it.
 #pragma once
 
-#include <chrono>
 #include <functional>
-#include <future>
-#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "base/framework_thread.h"
-#include "base/message_loop_proxy.h"
 #include "base/thread_registry.h"
+#include "tests/base/loop_test_support.h"
 
 namespace testsupport {
 
@@ -24,15 +22,7 @@ class RegisteredThread : public zbase::FrameworkThread {
 
   // Runs `work` on the thread and waits (bounded) until it has run. Everything posted to the
   // thread before has run by then.
-  void RunAndWait(std::function<void()> work = [] {}) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    ASSERT_TRUE(loop_proxy()->PostTask([work, done] {
-      work();
-      done->set_value();
-    }));
-    ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-  }
+  void RunAndWait(std::function<void()> work = [] {}) { basetest::RunOn(*this, std::move(work)); }
 
  protected:
   void Init() override { EXPECT_TRUE(ThreadRegistry::Register(id_)); }
