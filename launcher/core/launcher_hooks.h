@@ -1,15 +1,13 @@
 // The parts that the process entry and its two threads start, drive and stop but do not own:
 // the publishing and self-replacement jobs, the browser platform, the UI framework and the main
-// window, the update machine and the downloads, and the hand-off after a launcher update. The
-// program installs them (launcher/main.cpp); an entry left empty does nothing, so the entry and
-// the threads also run on their own.
+// window, the downloads, and the hand-off after a launcher update. The program installs them
+// (launcher/main.cpp); an entry left empty does nothing, so the entry and the threads also run
+// on their own.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <utility>
-
-class State;
 
 struct LauncherHooks {
   // ---- Verbs that do a job and end the process (before the single-instance check).
@@ -44,12 +42,8 @@ struct LauncherHooks {
   // Shuts the UI framework down once the UI loop has ended.
   std::function<void()> shutdownUi;
 
-  // ---- Update machine and downloads.
+  // ---- Downloads (the update machine's states come through the model's hooks).
 
-  // Worker: makes a check of the launcher itself the current state (the first worker tick).
-  std::function<void()> startLauncherCheck;
-  // Worker: one tick of a state of the update machine or the pre-download machine.
-  std::function<void(State& state)> tickState;
   // Worker: advances the queued transfers.
   std::function<void()> pumpDownloads;
   // UI thread at exit, while the worker still runs: the download manager stops taking work.

@@ -2,6 +2,7 @@
 
 #include "base/thread_registry.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/engine/state.h"
 
 MiscThread::MiscThread(LauncherData& model, LauncherHooks hooks)
     : zbase::FrameworkThread("MiscThread"), model_(model), hooks_(std::move(hooks)) {}
@@ -23,8 +24,11 @@ void MiscThread::CleanUp() {
 
 void MiscThread::OnWorkerTick() {
   // Every run begins with the launcher's own update check.
-  if (!model_.stateMachineStarted.exchange(true)) CallHook(hooks_.startLauncherCheck);
-  if (State* current = model_.CurrentState()) CallHook(hooks_.tickState, *current);
-  if (State* preDownload = model_.PreDownloadMachine()) CallHook(hooks_.tickState, *preDownload);
+  if (!model_.stateMachineStarted.exchange(true)) {
+    if (std::unique_ptr<State> prepare = model_.MakePrepareState(kLauncherStage)) {
+      model_.ChangeState(std::move(prepare));
+    }
+  }
+  model_.TickStates();
   CallHook(hooks_.pumpDownloads);
 }

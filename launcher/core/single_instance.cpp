@@ -9,7 +9,7 @@ namespace {
 HWND FindRunningMainWindow() {
   for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); IsWindow(window);
        window = GetWindow(window, GW_HWNDNEXT)) {
-    if (GetPropW(window, kLauncherInstanceName) == window) return window;
+    if (GetPropW(window, kLauncherWindowProperty) == window) return window;
   }
   return nullptr;
 }
@@ -17,7 +17,7 @@ HWND FindRunningMainWindow() {
 }  // namespace
 
 bool ClaimSingleInstance() {
-  HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, kLauncherInstanceName);
+  HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, kLauncherWindowProperty);
   if (GetLastError() != ERROR_ALREADY_EXISTS) return true;  // kept open until the process ends
   CloseHandle(semaphore);
   return false;

@@ -1,4 +1,4 @@
-// One launcher at a time. The first instance holds the named semaphore kLauncherInstanceName
+// One launcher at a time. The first instance holds the named semaphore kLauncherWindowProperty
 // for its whole life; a second start finds the first one's main window by the window property
 // of the same name, brings it up and ends.
 #pragma once
@@ -8,7 +8,7 @@
 bool ClaimSingleInstance();
 
 // Brings up the running instance's main window: the first top-level window, from the top down,
-// whose property kLauncherInstanceName holds its own handle. A hidden one is posted
+// whose property kLauncherWindowProperty holds its own handle. A hidden one is posted
 // LauncherMessage::ShowMain (0, 0); it is restored when minimised, else shown, and made the
 // foreground window with its last active pop-up. False when no window carries the mark (the
 // other instance is still starting, or closing).

@@ -44,6 +44,8 @@ DWORD WindowsErrorFromErrno(int error) {
       return ERROR_NOT_SAME_DEVICE;
     case EBUSY:
       return ERROR_SHARING_VIOLATION;
+    case ENOEXEC:
+      return ERROR_BAD_EXE_FORMAT;
     default:
       return ERROR_GEN_FAILURE;
   }

@@ -6,57 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/command_line.h"
+
 namespace {
-
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-// The program path: up to the next quote when it begins with one, else up to the first blank.
-const wchar_t* ReadProgramPath(const wchar_t* at, std::wstring& path) {
-  if (*at == L'"') {
-    ++at;
-    while (*at && *at != L'"') path.push_back(*at++);
-    if (*at == L'"') ++at;
-    return at;
-  }
-  while (*at && !IsBlank(*at)) path.push_back(*at++);
-  return at;
-}
-
-// One argument from `at`, which is not a blank; returns where it ended.
-const wchar_t* ReadArgument(const wchar_t* at, std::wstring& argument) {
-  bool quoted = false;
-  while (*at && (quoted || !IsBlank(*at))) {
-    if (*at == L'\\') {
-      size_t backslashes = 0;
-      while (*at == L'\\') {
-        ++backslashes;
-        ++at;
-      }
-      if (*at != L'"') {
-        argument.append(backslashes, L'\\');
-        continue;
-      }
-      argument.append(backslashes / 2, L'\\');
-      if (backslashes % 2) {
-        argument.push_back(L'"');
-        ++at;
-      }
-      continue;  // an unescaped quote is read as one below
-    }
-    if (*at == L'"') {
-      if (quoted && at[1] == L'"') {
-        argument.push_back(L'"');
-        at += 2;
-        continue;
-      }
-      quoted = !quoted;
-      ++at;
-      continue;
-    }
-    argument.push_back(*at++);
-  }
-  return at;
-}
 
 std::wstring ExecutablePath() {
   std::wstring path(MAX_PATH, L'\0');
@@ -95,21 +47,8 @@ LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR commandLine, int* count) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::vector<std::wstring> arguments;
-  if (!*commandLine) {
-    arguments.push_back(ExecutablePath());
-  } else {
-    std::wstring program;
-    const wchar_t* at = ReadProgramPath(commandLine, program);
-    arguments.push_back(std::move(program));
-    for (;;) {
-      while (IsBlank(*at)) ++at;
-      if (!*at) break;
-      std::wstring argument;
-      at = ReadArgument(at, argument);
-      arguments.push_back(std::move(argument));
-    }
-  }
+  std::vector<std::wstring> arguments = platform::SplitCommandLine(commandLine);
+  if (arguments.empty()) arguments.push_back(ExecutablePath());
   LPWSTR* block = PackArguments(arguments);
   if (!block) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -63,9 +63,9 @@ HWND WaitForLauncherWindow() {
   HWND found = nullptr;
   Eventually([&] {
     found = FindWindowW(L"Launcher", nullptr);
-    return found && GetPropW(found, kLauncherInstanceName) == found;
+    return found && GetPropW(found, kLauncherWindowProperty) == found;
   });
-  return found && GetPropW(found, kLauncherInstanceName) == found ? found : nullptr;
+  return found && GetPropW(found, kLauncherWindowProperty) == found ? found : nullptr;
 }
 
 bool WaitForVisibility(HWND window, bool visible) {

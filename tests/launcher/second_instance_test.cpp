@@ -27,7 +27,7 @@ class RunningInstance : public testing::Test {
     ASSERT_TRUE(ClaimSingleInstance());
     ui_ = std::make_unique<platformtest::PumpingThread>([this] {
       mainWindow_ = windows_.Create(WS_OVERLAPPEDWINDOW);
-      SetPropW(mainWindow_, kLauncherInstanceName, mainWindow_);
+      SetPropW(mainWindow_, kLauncherWindowProperty, mainWindow_);
     });
   }
   void TearDown() override { ui_.reset(); }

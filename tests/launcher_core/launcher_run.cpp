@@ -14,15 +14,12 @@ constexpr const wchar_t* kWindowClass = L"TestLauncherMainWindow";
 }  // namespace
 
 LauncherRun::LauncherRun() : windowReady_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-  ModelHooks modelHooks;
-  modelHooks.initDownloadManager = [this] {
-    workerThread = GetCurrentThreadId();
-    Note("worker start");
-  };
+  modelHooks.initDownloadManager = [this] { Note("worker start"); };
   modelHooks.stopDownloadManager = [this] { Note("worker end"); };
-  model.SetHooks(modelHooks);
-
-  hooks.startLauncherCheck = [this] { ++launcherChecks; };
+  modelHooks.makePrepareState = [this](int32_t stage) -> std::unique_ptr<State> {
+    ++launcherChecks;
+    return testsupport::MakeState(states, "prepare " + std::to_string(stage), kPrepareStateId, stage);
+  };
   hooks.pumpDownloads = [this] { ++pumps; };
   hooks.createMainWindow = [this] { CreateMainWindow(); };
 }
@@ -33,6 +30,13 @@ LauncherRun::~LauncherRun() {
 }
 
 void LauncherRun::Start() {
+  ModelHooks installed = modelHooks;
+  // The worker's identity, for the waits on its loop.
+  installed.initDownloadManager = [this, first = modelHooks.initDownloadManager] {
+    workerThread = GetCurrentThreadId();
+    if (first) first();
+  };
+  model.SetHooks(installed);
   thread_ = std::thread([this] {
     MainThread mainThread(model, hooks);
     mainThread.RunOnCurrentThread(zbase::MessageLoop::kUI);

@@ -13,6 +13,7 @@
 
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_hooks.h"
+#include "tests/support/recording_state.h"
 
 namespace launchertest {
 
@@ -21,7 +22,8 @@ class LauncherRun {
   LauncherRun();
   ~LauncherRun();
 
-  // Runs MainThread and returns once the main window exists and both threads wait for work.
+  // Installs modelHooks, runs MainThread and returns once the main window exists and both
+  // threads wait for work.
   void Start();
   // Closes the main window and waits for the run's end.
   void Exit();
@@ -29,7 +31,11 @@ class LauncherRun {
   void WaitUntilIdle() const;
 
   LauncherData model;
+  // The model's hooks: the worker's start and end are noted, PrepareStates are recorded.
+  ModelHooks modelHooks;
   LauncherHooks hooks;
+  // What happened to the update machine's states.
+  testsupport::StateJournal states;
 
   std::atomic<int> launcherChecks{0};
   std::atomic<int> pumps{0};

@@ -9,6 +9,7 @@
 #include "base/thread_registry.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/core/main_thread.h"
+#include "launcher/engine/state.h"
 #include "platform/testing/clock.h"
 #include "tests/launcher_core/launcher_run.h"
 #include "tests/platform/window_helpers.h"
@@ -43,14 +44,21 @@ TEST(LauncherThreads, TheFirstWorkerTickStartsTheLauncherCheckOnce) {
   run.WaitUntilIdle();
   EXPECT_EQ(run.launcherChecks, 1);
   EXPECT_EQ(run.pumps, 1);
-  EXPECT_TRUE(run.model.stateMachineStarted);
+  EXPECT_EQ(run.model.CurrentStateSummary().id, kPrepareStateId);
+  EXPECT_EQ(run.model.CurrentStateSummary().stage, kLauncherStage);
 
-  for (int tick = 2; tick <= 5; ++tick) {
+  for (int tick = 2; tick <= 4; ++tick) {
     clock.Advance(2ms);
     run.WaitUntilIdle();
     EXPECT_EQ(run.pumps, tick);
   }
   EXPECT_EQ(run.launcherChecks, 1) << "later ticks only step the machine and the downloads";
+  EXPECT_EQ(run.states.entries(),
+            (std::vector<std::string>{"enter prepare 0 from none", "tick prepare 0",
+                                      "tick prepare 0 returned, result 0", "tick prepare 0",
+                                      "tick prepare 0 returned, result 0", "tick prepare 0",
+                                      "tick prepare 0 returned, result 0", "tick prepare 0",
+                                      "tick prepare 0 returned, result 0"}));
 }
 
 TEST(LauncherThreads, TheUiTickReachesTheMainWindowEvery500Milliseconds) {
@@ -91,21 +99,18 @@ TEST(LauncherThreads, AnExitStopsTheWorkerBeforeGivingUpTheUiThreadAndLeavesNoTh
   const int threadsBefore = ThreadsOfProcess();
   LauncherRun run;
   bool uiRegisteredAtWorkerEnd = false;
-  ModelHooks modelHooks;
-  modelHooks.initDownloadManager = [&] { run.workerThread = GetCurrentThreadId(); };
-  modelHooks.stopDownloadManager = [&] {
+  run.modelHooks.stopDownloadManager = [&] {
     uiRegisteredAtWorkerEnd = ThreadRegistry::FindLoopProxy(kMainThreadId) != nullptr;
     run.Note("worker end");
     // The worker's last change to the install statistics must reach "Log.json".
     run.model.ChangeInstallLog([](InstallLog& log) { log.downloadVersion = "10077_1_2"; });
   };
-  run.model.SetHooks(modelHooks);
   run.hooks.shutdownUi = [&] { run.Note("ui framework end"); };
   run.hooks.stopDownloads = [&] { run.Note("downloads stop"); };
   run.Start();
   run.Exit();
 
-  EXPECT_EQ(run.Journal(), (std::vector<std::string>{"main window", "ui framework end",
+  EXPECT_EQ(run.Journal(), (std::vector<std::string>{"worker start", "main window", "ui framework end",
                                                      "downloads stop", "worker end", "ui end"}));
   EXPECT_TRUE(uiRegisteredAtWorkerEnd);
   EXPECT_EQ(ThreadRegistry::FindLoopProxy(kMainThreadId), nullptr);

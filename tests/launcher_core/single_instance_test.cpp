@@ -28,9 +28,9 @@ class RunningInstance : public testing::Test {
   void SetUp() override {
     ui_ = std::make_unique<PumpingThread>([this] {
       mainWindow_ = windows_.Create(WS_OVERLAPPEDWINDOW);
-      SetPropW(mainWindow_, kLauncherInstanceName, mainWindow_);
+      SetPropW(mainWindow_, kLauncherWindowProperty, mainWindow_);
       decoy_ = windows_.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-      SetPropW(decoy_, kLauncherInstanceName, mainWindow_);
+      SetPropW(decoy_, kLauncherWindowProperty, mainWindow_);
     });
   }
   void TearDown() override { ui_.reset(); }
@@ -75,7 +75,7 @@ TEST_F(RunningInstance, AVisibleOneIsOnlyRaisedAndAMinimisedOneRestored) {
 }
 
 TEST_F(RunningInstance, NoMarkedWindowMeansNothingToRaise) {
-  RemovePropW(mainWindow_, kLauncherInstanceName);
+  RemovePropW(mainWindow_, kLauncherWindowProperty);
   EXPECT_FALSE(RaiseRunningInstance());
   EXPECT_FALSE(IsWindowVisible(mainWindow_));
 }

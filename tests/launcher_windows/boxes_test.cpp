@@ -23,14 +23,14 @@ using launcher_testing::OpenOptionsBoxes;
 class Boxes : public testing::Test {
  protected:
   void SetUp() override {
-    ui_.Run([this] {
+    ui_.RunAndWait([this] {
       mainWindow_ = windows_.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
       model_.SetMainWindow(mainWindow_);
       uiThread_ = GetCurrentThreadId();
     });
   }
   void TearDown() override {
-    ui_.Run([this] { DestroyWindow(mainWindow_); });
+    ui_.RunAndWait([this] { DestroyWindow(mainWindow_); });
   }
 
   std::function<void(int)> Recorder() {
@@ -55,14 +55,14 @@ class Boxes : public testing::Test {
   // Shows the request on the UI thread and returns the box it opened.
   HWND Show(const MessageBoxRequest& request) {
     model_.messageBoxOpen = true;
-    ui_.Run([&] { ShowMessageBoxRequest(request); });
+    ui_.RunAndWait([&] { ShowMessageBoxRequest(request); });
     std::vector<MessageBoxView> boxes = OpenMessageBoxes();
     return boxes.empty() ? nullptr : boxes.back().window;
   }
 
   // Lets the answers posted to the UI thread run.
   void Settle() {
-    ui_.Run([] {});
+    ui_.RunAndWait([] {});
   }
 
   int RefreshNotices() const {
@@ -167,7 +167,7 @@ TEST_F(Boxes, TheOptionsBoxAnswersTheChosenOptionOrNothing) {
       {1, 0, {1}}, {-1, 0, {0}}, {1, 1, {1}}, {1, 2, {}}, {0, 3, {}}, {7, 0, {0}},
   };
   for (const Case& c : cases) {
-    ui_.Run([&] { ShowOptionsBoxRequest(request); });
+    ui_.RunAndWait([&] { ShowOptionsBoxRequest(request); });
     ASSERT_EQ(OpenOptionsBoxes().size(), 1u);
     OptionsBoxView view = OpenOptionsBoxes().back();
     EXPECT_EQ(view.owner, mainWindow_);

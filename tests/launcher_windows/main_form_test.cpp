@@ -15,7 +15,7 @@ class MainFormTest : public testing::Test {
  protected:
   void SetUp() override {
     CancelRequested = false;
-    ui_.Run([this] {
+    ui_.RunAndWait([this] {
       MainForm* form = MainForm::Create(model_);
       ASSERT_NE(form, nullptr);
       form->Show();
@@ -23,7 +23,7 @@ class MainFormTest : public testing::Test {
     });
   }
   void TearDown() override {
-    if (IsWindow(window_)) ui_.Run([this] { DestroyWindow(window_); });
+    if (IsWindow(window_)) ui_.RunAndWait([this] { DestroyWindow(window_); });
     CancelRequested = false;
   }
 
@@ -40,7 +40,7 @@ TEST_F(MainFormTest, IsThePlainLauncherWindowMarkedForASecondInstance) {
   EXPECT_FALSE(GetWindowLongPtrW(window_, GWL_STYLE) & WS_MAXIMIZEBOX);
   EXPECT_TRUE(GetWindowLongPtrW(window_, GWL_EXSTYLE) & WS_EX_LAYERED);
   EXPECT_EQ(model_.MainWindow(), window_);
-  EXPECT_EQ(GetPropW(window_, kLauncherInstanceName), window_);
+  EXPECT_EQ(GetPropW(window_, kLauncherWindowProperty), window_);
   EXPECT_TRUE(IsWindowVisible(window_));
   EXPECT_EQ(GetForegroundWindow(), window_);
 }
