@@ -1,7 +1,9 @@
-#include <dirent.h>
-
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,16 +23,28 @@ using namespace std::chrono_literals;
 using launchertest::LauncherRun;
 
 // The threads of this process, once the platform's own service threads for windows run.
-int ThreadsOfProcess() {
+std::set<std::string> ThreadsOfProcess() {
   {
     platformtest::LoggingWindowClass windows;
     DestroyWindow(windows.Create());
   }
-  int count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-  closedir(tasks);
-  return count;
+  std::set<std::string> threads;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    threads.insert(entry.path().filename().string());
+  }
+  return threads;
+}
+
+// Waits (bounded) until every thread of the process is one of `threads`: a joined thread may
+// still be listed for a moment after its join returned.
+bool OnlyThreadsLeft(const std::set<std::string>& threads) {
+  const auto giveUp = std::chrono::steady_clock::now() + 60s;
+  for (;;) {
+    const std::set<std::string> now = ThreadsOfProcess();
+    if (std::includes(threads.begin(), threads.end(), now.begin(), now.end())) return true;
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(1ms);
+  }
 }
 
 TEST(LauncherThreads, TheFirstWorkerTickStartsTheLauncherCheckOnce) {
@@ -96,7 +110,7 @@ TEST(LauncherThreads, StartUpRunsInItsOrder) {
 }
 
 TEST(LauncherThreads, AnExitStopsTheWorkerBeforeGivingUpTheUiThreadAndLeavesNoThread) {
-  const int threadsBefore = ThreadsOfProcess();
+  const std::set<std::string> threadsBefore = ThreadsOfProcess();
   LauncherRun run;
   bool uiRegisteredAtWorkerEnd = false;
   run.modelHooks.stopDownloadManager = [&] {
@@ -115,7 +129,7 @@ TEST(LauncherThreads, AnExitStopsTheWorkerBeforeGivingUpTheUiThreadAndLeavesNoTh
   EXPECT_TRUE(uiRegisteredAtWorkerEnd);
   EXPECT_EQ(ThreadRegistry::FindLoopProxy(kMainThreadId), nullptr);
   EXPECT_EQ(ThreadRegistry::FindLoopProxy(kMiscThreadId), nullptr);
-  EXPECT_EQ(ThreadsOfProcess(), threadsBefore);
+  EXPECT_TRUE(OnlyThreadsLeft(threadsBefore));
   EXPECT_NE(testsupport::FileBytes("save/Log.json").find("10077_1_2"), std::string::npos)
       << "Log.json is written after the worker has been joined";
 }
