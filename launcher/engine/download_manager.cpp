@@ -1,0 +1,344 @@
+// DownloadManager: set-up, queueing files, finishing tasks, pause, cancel and the trace log.
+// The transfers themselves are in download_transfers.cpp.
+#include "launcher/engine/download_manager.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <numeric>
+
+#include "base/folders.h"
+#include "base/launcher_dirs.h"
+#include "base/md5.h"
+#include "launcher/engine/download_host.h"
+#include "launcher/engine/download_tick.h"
+#include "launcher/engine/resume_record.h"
+
+namespace {
+
+// The MD5 of no bytes: the only digest a file of size 0 can have.
+constexpr const char* kEmptyFileMd5 = "d41d8cd98f00b204e9800998ecf8427e";
+
+// Two spellings of one file ("a\b", ".\a/b") are one path for the one-download-per-path rule.
+std::string PathKey(const std::string& localPath) {
+  char* full = _fullpath(nullptr, localPath.c_str(), 0);
+  if (!full) return localPath;
+  std::string key = full;
+  free(full);
+  return key;
+}
+
+std::string OpenFailure(const std::string& localPath) {
+  return "open:(" + localPath + ") failed,errno:" + std::to_string(GetLastError());
+}
+
+}  // namespace
+
+DownloadManager& DownloadManager::Instance() {
+  static DownloadManager manager;
+  return manager;
+}
+
+DownloadManager::~DownloadManager() { Shutdown(); }
+
+void DownloadManager::Init() {
+#ifdef SIGPIPE
+  // A peer that closes a connection must cost a failed transfer, not the process: libcurl's
+  // handles set CURLOPT_NOSIGNAL, so the signal is ignored here once for all of them.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  if (!multiHandle_) {
+    multiHandle_.reset(curl_multi_init());
+    if (multiHandle_) curl_multi_setopt(multiHandle_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+  }
+  totalBytes_ = 0;
+  downloadedBytes_ = 0;
+  running_ = true;
+  paused_ = false;
+  attemptsPerMirror_ = kAttemptsPerMirror;
+  mode_ = 0;
+  tick_ = 0;
+  FillHandlePool();
+
+  traceLogPath_ = GetSaveDirA() + "\\" + kTraceLogName;
+  CreateDirectories(GetSaveDirA());
+  ScopedFile emptied(CreateFileW(WidePath(traceLogPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+void DownloadManager::Shutdown() {
+  running_ = false;
+  CancelAll(0);
+  idleHandles_.clear();
+  multiHandle_.reset();
+}
+
+void DownloadManager::SetHost(DownloadHost* host) { host_ = host; }
+
+void DownloadManager::SetMirrors(std::vector<std::string> urls) { mirrors_ = std::move(urls); }
+
+void DownloadManager::DownloadFile(const std::string& urlPath, const std::string& localPath,
+                                   const std::string& md5, int64_t size, FileDoneCallback fileDone,
+                                   SpeedCallback speedCallback, int32_t user, int32_t attempt,
+                                   int32_t mirrorIndex) {
+  if (mirrors_.empty()) {
+    if (fileDone) fileDone(user, kDownloadIncomplete, urlPath, kNoMirrorMessage);
+    return;
+  }
+  FileRequest request{urlPath, localPath, md5, size, fileDone, speedCallback, user, attempt, mirrorIndex,
+                      std::make_shared<const std::vector<std::string>>(mirrors_)};
+  if (IsPathBusy(localPath)) {
+    waitingRequests_.push_back(std::move(request));
+    return;
+  }
+  QueueFile(std::move(request));
+}
+
+void DownloadManager::QueueFile(FileRequest request) {
+  if (request.size <= 0) {
+    FinishEmptyFile(request);
+    return;
+  }
+  if (SegmentCount(request.size, segmentSize_) > kMaxSegmentCount) {
+    if (request.fileDone) {
+      request.fileDone(request.user, kDownloadIncomplete, request.urlPath,
+                       "size too large:" + std::to_string(request.size));
+    }
+    return;
+  }
+  segmentRecords_.erase(request.localPath);
+  const std::string& localPath = request.localPath;
+
+  if (request.md5.empty()) {
+    // Without an MD5 nothing tells a stale file from a good one: it is fetched whole, as one
+    // segment, over whatever was there.
+    DeleteLocalFile(localPath);
+    QueueSegments(request, {SegmentInfo{0, 0, request.size - 1}});
+    return;
+  }
+
+  std::vector<SegmentInfo> unfinished;
+  switch (ReadResumeFile(localPath, request.md5, request.size, segmentSize_, unfinished)) {
+    case ResumeRecordState::kUsable: {
+      QueueSegments(request, unfinished);
+      const int64_t missing = std::accumulate(unfinished.begin(), unfinished.end(), int64_t{0},
+                                              [](int64_t sum, const SegmentInfo& segment) {
+                                                return sum + segment.end - segment.begin + 1;
+                                              });
+      CreditBytesOnDisk(request.size - missing);
+      return;
+    }
+    case ResumeRecordState::kForeign:
+      DeleteLocalFile(localPath);
+      DeleteLocalFile(ResumeRecordPath(localPath));
+      break;
+    case ResumeRecordState::kFinished:
+      // Every segment arrived but the check did not finish: the MD5 below decides.
+      DeleteLocalFile(ResumeRecordPath(localPath));
+      break;
+    case ResumeRecordState::kUnreadable:
+      break;
+  }
+
+  std::string actualMd5;
+  int64_t actualSize = 0;
+  if (FileMatchesMd5(localPath, request.md5, actualMd5, actualSize)) {
+    CreditBytesOnDisk(actualSize);
+    if (request.fileDone) request.fileDone(request.user, kDownloadSucceeded, request.urlPath, "");
+    return;
+  }
+  // What is there is not the file: bytes past the new end would survive a fresh fetch.
+  DeleteLocalFile(localPath);
+  const std::vector<SegmentInfo> segments = SplitIntoSegments(request.size, segmentSize_);
+  QueueSegments(request, segments);
+  WriteResumeFile(localPath, request.md5, segments);
+}
+
+void DownloadManager::FinishEmptyFile(const FileRequest& request) {
+  auto finish = [&](int32_t code, const std::string& message) {
+    if (request.fileDone) request.fileDone(request.user, code, request.urlPath, message);
+  };
+  if (!request.md5.empty() && request.md5 != kEmptyFileMd5) {
+    // A size of 0 with the digest of some content is a wrong size, not an empty file.
+    finish(kDownloadMd5Mismatch, kMd5MismatchMessage);
+    return;
+  }
+  CreateParentFolder(request.localPath);
+  ScopedFile file(CreateFileW(WidePath(request.localPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    finish(kDownloadOpenFailed, OpenFailure(request.localPath));
+    return;
+  }
+  finish(kDownloadSucceeded, "");
+}
+
+void DownloadManager::QueueSegments(const FileRequest& request, const std::vector<SegmentInfo>& segments) {
+  for (const SegmentInfo& segment : segments) {
+    TaskPointer task = CreateTask(request, segment);
+    RecordSegment(*task);
+    pendingTasks_.push_back(std::move(task));
+  }
+  liveTasksByPath_[PathKey(request.localPath)] += static_cast<int32_t>(segments.size());
+}
+
+DownloadManager::TaskPointer DownloadManager::CreateTask(const FileRequest& request,
+                                                         const SegmentInfo& segment) {
+  auto task = std::make_unique<DownloadTask>();
+  task->urlPath = request.urlPath;
+  task->localPath = request.localPath;
+  task->md5 = request.md5;
+  task->attempt = request.attempt;
+  task->mirrorIndex = request.mirrorIndex;
+  task->user = request.user;
+  task->lastFlushTick = DownloadTickNow();
+  task->segmentIndex = segment.index;
+  task->begin = segment.begin;
+  task->end = segment.end;
+  task->fileSize = request.size;
+  task->fileDone = request.fileDone;
+  task->speedCallback = request.speedCallback;
+  task->mirrors = request.mirrors;
+  task->recordedBegin = segment.begin;
+  return task;
+}
+
+void DownloadManager::RecordSegment(const DownloadTask& task) {
+  segmentRecords_[task.localPath].push_back({task.segmentIndex, task.begin, task.end});
+}
+
+size_t DownloadManager::RemoveSegment(const DownloadTask& task) {
+  auto record = segmentRecords_.find(task.localPath);
+  if (record == segmentRecords_.end()) return 0;
+  std::erase_if(record->second, [&](const SegmentInfo& segment) { return segment.index == task.segmentIndex; });
+  return record->second.size();
+}
+
+bool DownloadManager::IsPathBusy(const std::string& localPath) const {
+  return liveTasksByPath_.count(PathKey(localPath)) != 0;
+}
+
+void DownloadManager::ReleasePath(const std::string& localPath) {
+  const std::string key = PathKey(localPath);
+  auto live = liveTasksByPath_.find(key);
+  if (live == liveTasksByPath_.end() || --live->second > 0) return;
+  liveTasksByPath_.erase(live);
+  auto waiting = std::find_if(waitingRequests_.begin(), waitingRequests_.end(),
+                              [&](const FileRequest& request) { return PathKey(request.localPath) == key; });
+  if (waiting == waitingRequests_.end()) return;
+  FileRequest next = std::move(*waiting);
+  waitingRequests_.erase(waiting);
+  QueueFile(std::move(next));
+}
+
+void DownloadManager::FinishTask(TaskPointer task, int32_t code, const std::string& message, bool notify) {
+  ReleaseTransfer(*task);
+  if (code == kDownloadSucceeded && message.empty()) DeleteLocalFile(ResumeRecordPath(task->localPath));
+  if (notify && task->fileDone) task->fileDone(task->user, code, task->urlPath, message);
+  const std::string localPath = task->localPath;
+  task.reset();
+  ReleasePath(localPath);
+}
+
+void DownloadManager::CountAttempt(DownloadTask& task) const {
+  if (++task.attempt < attemptsPerMirror_) return;
+  task.attempt = 0;
+  ++task.mirrorIndex;
+}
+
+bool DownloadManager::MirrorsExhausted(const DownloadTask& task) {
+  return task.mirrorIndex < 0 || static_cast<size_t>(task.mirrorIndex) >= task.mirrors->size();
+}
+
+void DownloadManager::RetryWholeFile(TaskPointer task) {
+  CountAttempt(*task);
+  if (MirrorsExhausted(*task)) {
+    FinishTask(std::move(task), kDownloadMd5Mismatch, kMd5MismatchMessage, running_);
+    return;
+  }
+  DeleteLocalFile(task->localPath);
+  DeleteLocalFile(ResumeRecordPath(task->localPath));
+  // Queued while this task still holds the path, so no waiting request slips in between.
+  QueueFile({task->urlPath, task->localPath, task->md5, task->fileSize, task->fileDone, task->speedCallback,
+             task->user, task->attempt, task->mirrorIndex, task->mirrors});
+  AddDownloadedBytes(-task->fileSize);
+  FinishTask(std::move(task), kDownloadSucceeded, "replace", false);
+}
+
+void DownloadManager::CancelAll(int32_t mode) {
+  std::vector<TaskPointer> cancelled;
+  {
+    zbase::AutoLock hold(lock_);
+    cancelled.swap(activeTasks_);
+  }
+  waitingRequests_.clear();
+  for (TaskPointer& task : cancelled) {
+    // What arrived since the last flush stays usable for a later run.
+    if (task->begin != task->recordedBegin) FlushTask(*task);
+    FinishTask(std::move(task), kDownloadSucceeded, "cancel", false);
+  }
+  while (!pendingTasks_.empty()) {
+    TaskPointer task = std::move(pendingTasks_.front());
+    pendingTasks_.pop_front();
+    FinishTask(std::move(task), kDownloadSucceeded, "cancel", false);
+  }
+  segmentRecords_.clear();
+  paused_ = false;
+  totalBytes_ = 0;
+  downloadedBytes_ = 0;
+  lastProgressTick_ = 0;
+  mode_ = mode;
+}
+
+void DownloadManager::Pause() {
+  paused_ = true;
+  zbase::AutoLock hold(lock_);
+  for (const TaskPointer& task : activeTasks_) curl_easy_pause(task->handle.get(), CURLPAUSE_ALL);
+}
+
+void DownloadManager::Resume() {
+  paused_ = false;
+  {
+    zbase::AutoLock hold(lock_);
+    for (const TaskPointer& task : activeTasks_) {
+      // The time paused is no credit for a burst.
+      task->meter.Restart();
+      curl_easy_pause(task->handle.get(), CURLPAUSE_CONT);
+    }
+  }
+  if (host_) host_->NotifyResumed();
+}
+
+bool DownloadManager::HasResumeFile(const std::string& path, const std::string& md5) const {
+  return ResumeRecordMatches(path, md5);
+}
+
+void DownloadManager::AppendTrace(const std::string& line) {
+  if (traceLogPath_.empty()) return;
+  ScopedFile log(CreateFileW(WidePath(traceLogPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER atEnd{};
+  if (!log.valid() || !SetFilePointerEx(log.get(), atEnd, nullptr, FILE_END)) return;
+  DWORD written = 0;
+  WriteFile(log.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void DownloadManager::AddDownloadedBytes(int64_t bytes) {
+  downloadedBytes_ = std::max<int64_t>(0, downloadedBytes_ + bytes);
+  ApplyProgressRule();
+}
+
+void DownloadManager::CreditBytesOnDisk(int64_t bytes) {
+  downloadedBytes_ = std::max<int64_t>(0, downloadedBytes_ + bytes);
+  if (host_) host_->StoreDownloadSize(downloadedBytes_);
+  ApplyProgressRule();
+}
+
+void DownloadManager::ApplyProgressRule() {
+  if (paused_) return;
+  if (!TickElapsed(tick_, lastProgressTick_, 1000) && downloadedBytes_ < totalBytes_) return;
+  lastProgressTick_ = tick_;
+  if (host_) host_->NotifyProgress(totalBytes_, downloadedBytes_);
+}
