@@ -71,6 +71,7 @@ void DownloadManager::Init() {
 void DownloadManager::Shutdown() {
   running_ = false;
   CancelAll(0);
+  digester_.Stop();
   idleHandles_.clear();
   multiHandle_.reset();
 }
@@ -87,9 +88,10 @@ void DownloadManager::DownloadFile(const std::string& urlPath, const std::string
     if (fileDone) fileDone(user, kDownloadIncomplete, urlPath, kNoMirrorMessage);
     return;
   }
-  FileRequest request{urlPath, localPath, md5, size, fileDone, speedCallback, user, attempt, mirrorIndex,
+  FileRequest request{urlPath,    localPath,     PathKey(localPath), md5,        size,
+                      fileDone,   speedCallback, user,               attempt,    mirrorIndex,
                       std::make_shared<const std::vector<std::string>>(mirrors_)};
-  if (IsPathBusy(localPath)) {
+  if (liveTasksByPath_.count(request.pathKey)) {
     waitingRequests_.push_back(std::move(request));
     return;
   }
@@ -109,6 +111,7 @@ void DownloadManager::QueueFile(FileRequest request) {
     return;
   }
   segmentRecords_.erase(request.localPath);
+  digests_.erase(request.localPath);
   const std::string& localPath = request.localPath;
 
   if (request.md5.empty()) {
@@ -149,10 +152,12 @@ void DownloadManager::QueueFile(FileRequest request) {
     if (request.fileDone) request.fileDone(request.user, kDownloadSucceeded, request.urlPath, "");
     return;
   }
-  // What is there is not the file: bytes past the new end would survive a fresh fetch.
-  DeleteLocalFile(localPath);
+  // What is there is not the file: bytes past the new end would survive a fresh fetch. (A
+  // file that could not be read has no digest text.)
+  if (!actualMd5.empty()) DeleteLocalFile(localPath);
   const std::vector<SegmentInfo> segments = SplitIntoSegments(request.size, segmentSize_);
   QueueSegments(request, segments);
+  CreateParentFolder(localPath);
   WriteResumeFile(localPath, request.md5, segments);
 }
 
@@ -181,7 +186,12 @@ void DownloadManager::QueueSegments(const FileRequest& request, const std::vecto
     RecordSegment(*task);
     pendingTasks_.push_back(std::move(task));
   }
-  liveTasksByPath_[PathKey(request.localPath)] += static_cast<int32_t>(segments.size());
+  liveTasksByPath_[request.pathKey] += static_cast<int32_t>(segments.size());
+  if (request.md5.empty()) return;
+  if (std::shared_ptr<FileDigest> digest = digester_.Begin(request.localPath, request.size)) {
+    digests_[request.localPath] = std::move(digest);
+    ExtendDigest(request.localPath);
+  }
 }
 
 DownloadManager::TaskPointer DownloadManager::CreateTask(const FileRequest& request,
@@ -189,6 +199,7 @@ DownloadManager::TaskPointer DownloadManager::CreateTask(const FileRequest& requ
   auto task = std::make_unique<DownloadTask>();
   task->urlPath = request.urlPath;
   task->localPath = request.localPath;
+  task->pathKey = request.pathKey;
   task->md5 = request.md5;
   task->attempt = request.attempt;
   task->mirrorIndex = request.mirrorIndex;
@@ -216,17 +227,13 @@ size_t DownloadManager::RemoveSegment(const DownloadTask& task) {
   return record->second.size();
 }
 
-bool DownloadManager::IsPathBusy(const std::string& localPath) const {
-  return liveTasksByPath_.count(PathKey(localPath)) != 0;
-}
-
-void DownloadManager::ReleasePath(const std::string& localPath) {
-  const std::string key = PathKey(localPath);
-  auto live = liveTasksByPath_.find(key);
+void DownloadManager::ReleasePath(const std::string& pathKey, const std::string& localPath) {
+  auto live = liveTasksByPath_.find(pathKey);
   if (live == liveTasksByPath_.end() || --live->second > 0) return;
   liveTasksByPath_.erase(live);
+  digests_.erase(localPath);
   auto waiting = std::find_if(waitingRequests_.begin(), waitingRequests_.end(),
-                              [&](const FileRequest& request) { return PathKey(request.localPath) == key; });
+                              [&](const FileRequest& request) { return request.pathKey == pathKey; });
   if (waiting == waitingRequests_.end()) return;
   FileRequest next = std::move(*waiting);
   waitingRequests_.erase(waiting);
@@ -237,9 +244,10 @@ void DownloadManager::FinishTask(TaskPointer task, int32_t code, const std::stri
   ReleaseTransfer(*task);
   if (code == kDownloadSucceeded && message.empty()) DeleteLocalFile(ResumeRecordPath(task->localPath));
   if (notify && task->fileDone) task->fileDone(task->user, code, task->urlPath, message);
-  const std::string localPath = task->localPath;
+  const std::string pathKey = std::move(task->pathKey);
+  const std::string localPath = std::move(task->localPath);
   task.reset();
-  ReleasePath(localPath);
+  ReleasePath(pathKey, localPath);
 }
 
 void DownloadManager::CountAttempt(DownloadTask& task) const {
@@ -261,10 +269,49 @@ void DownloadManager::RetryWholeFile(TaskPointer task) {
   DeleteLocalFile(task->localPath);
   DeleteLocalFile(ResumeRecordPath(task->localPath));
   // Queued while this task still holds the path, so no waiting request slips in between.
-  QueueFile({task->urlPath, task->localPath, task->md5, task->fileSize, task->fileDone, task->speedCallback,
-             task->user, task->attempt, task->mirrorIndex, task->mirrors});
+  QueueFile({task->urlPath, task->localPath, task->pathKey, task->md5, task->fileSize, task->fileDone,
+             task->speedCallback, task->user, task->attempt, task->mirrorIndex, task->mirrors});
   AddDownloadedBytes(-task->fileSize);
   FinishTask(std::move(task), kDownloadSucceeded, "replace", false);
+}
+
+void DownloadManager::VerifyFile(TaskPointer task) {
+  std::shared_ptr<FileDigest> digest;
+  if (auto found = digests_.find(task->localPath); found != digests_.end()) {
+    digest = std::move(found->second);
+    digests_.erase(found);
+  }
+  if (!digest) {
+    std::string actualMd5;
+    int64_t size = 0;
+    FileMatchesMd5(task->localPath, task->md5, actualMd5, size);
+    FinishVerifiedFile(std::move(task), actualMd5);
+    return;
+  }
+  digest->Extend(task->fileSize);
+  verifyingFiles_.push_back({std::move(task), std::move(digest)});
+}
+
+void DownloadManager::CheckVerifiedFiles() {
+  for (size_t i = 0; i < verifyingFiles_.size();) {
+    std::string actualMd5;
+    if (!verifyingFiles_[i].digest->Result(actualMd5)) {
+      ++i;
+      continue;
+    }
+    TaskPointer task = std::move(verifyingFiles_[i].task);
+    verifyingFiles_.erase(verifyingFiles_.begin() + static_cast<std::ptrdiff_t>(i));
+    FinishVerifiedFile(std::move(task), actualMd5);
+  }
+}
+
+void DownloadManager::FinishVerifiedFile(TaskPointer task, const std::string& actualMd5) {
+  if (actualMd5 == task->md5) {
+    FinishTask(std::move(task), kDownloadSucceeded, "", running_);
+    return;
+  }
+  AppendTrace(task->urlPath + ":" + task->md5 + "!=" + actualMd5 + "\n");
+  RetryWholeFile(std::move(task));
 }
 
 void DownloadManager::CancelAll(int32_t mode) {
@@ -275,16 +322,20 @@ void DownloadManager::CancelAll(int32_t mode) {
   }
   waitingRequests_.clear();
   for (TaskPointer& task : cancelled) {
-    // What arrived since the last flush stays usable for a later run.
-    if (task->begin != task->recordedBegin) FlushTask(*task);
+    // What arrived since the record was last written stays usable for a later run.
+    if (task->begin != task->recordedBegin) RecordProgress(*task);
     FinishTask(std::move(task), kDownloadSucceeded, "cancel", false);
   }
+  std::vector<VerifyingFile> verifying;
+  verifying.swap(verifyingFiles_);
+  for (VerifyingFile& file : verifying) FinishTask(std::move(file.task), kDownloadSucceeded, "cancel", false);
   while (!pendingTasks_.empty()) {
     TaskPointer task = std::move(pendingTasks_.front());
     pendingTasks_.pop_front();
     FinishTask(std::move(task), kDownloadSucceeded, "cancel", false);
   }
   segmentRecords_.clear();
+  digests_.clear();
   paused_ = false;
   totalBytes_ = 0;
   downloadedBytes_ = 0;

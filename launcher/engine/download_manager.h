@@ -29,6 +29,7 @@
 #include "launcher/engine/curl_handles.h"
 #include "launcher/engine/download_callbacks.h"
 #include "launcher/engine/download_task.h"
+#include "launcher/engine/file_digester.h"
 #include "launcher/engine/segment_layout.h"
 
 class DownloadHost;
@@ -107,9 +108,8 @@ class DownloadManager {
   void RecordSegment(const DownloadTask& task);
   // Removes the task's segment from its file's record; the number of segments left.
   size_t RemoveSegment(const DownloadTask& task);
-  bool IsPathBusy(const std::string& localPath) const;
   // A task of the path has ended; the path's next waiting request may start.
-  void ReleasePath(const std::string& localPath);
+  void ReleasePath(const std::string& pathKey, const std::string& localPath);
 
   // Transfers.
   void RunTransfers();
@@ -125,6 +125,10 @@ class DownloadManager {
   void OnTransferDone(CURL* handle, CURLcode result);
   void RetryOrFail(TaskPointer task, CURLcode result, long status);
   void RetryWholeFile(TaskPointer task);
+  // The file's last segment is in: its digest decides once it has caught up.
+  void VerifyFile(TaskPointer task);
+  void CheckVerifiedFiles();
+  void FinishVerifiedFile(TaskPointer task, const std::string& actualMd5);
   // Closes the task's file and returns its handle to the pool.
   void ReleaseTransfer(DownloadTask& task);
   // Ends the task for good: tells the caller when `notify`, removes the record after a
@@ -134,11 +138,18 @@ class DownloadManager {
   static bool MirrorsExhausted(const DownloadTask& task);
   bool IsTaskActive(const DownloadTask* task);
 
-  // Written data and the resume record.
+  // Written data, the resume record and the digest.
   size_t WriteTransferData(DownloadTask& task, const char* data, size_t length);
   bool AcceptsAnswer(DownloadTask& task);
-  void FlushTask(DownloadTask& task);
-  void FlushQuietTransfers();
+  // The task's segment has moved on: the in-memory record and the file's digest follow.
+  void NoteProgress(const DownloadTask& task);
+  void ExtendDigest(const std::string& localPath);
+  // True when no other segment of the task's file waits for bytes: once it is complete, the
+  // record is not rewritten, since the file's check follows at once.
+  bool IsLastSegment(const DownloadTask& task) const;
+  // Writes the task's progress into the resume record on disk.
+  void RecordProgress(DownloadTask& task);
+  void RecordQuietTransfers();
   void UpdateRecord(DownloadTask& task);
 
   // Progress.
@@ -171,6 +182,15 @@ class DownloadManager {
   // Live tasks per local path (full path), and the requests waiting for their path.
   std::map<std::string, int32_t> liveTasksByPath_;
   std::deque<FileRequest> waitingRequests_;
+  // The digests of the files with an MD5 that are being fetched, and the files whose last
+  // segment is in and whose digest is still catching up.
+  FileDigester digester_;
+  std::map<std::string, std::shared_ptr<FileDigest>> digests_;
+  struct VerifyingFile {
+    TaskPointer task;
+    std::shared_ptr<FileDigest> digest;
+  };
+  std::vector<VerifyingFile> verifyingFiles_;
   int64_t segmentSize_ = kSegmentSize;
   std::string caFile_;
 };

@@ -23,6 +23,7 @@ using MirrorList = std::shared_ptr<const std::vector<std::string>>;
 struct FileRequest {
   std::string urlPath;
   std::string localPath;
+  std::string pathKey;  // the local path made absolute: one key for every spelling of it
   std::string md5;
   int64_t size = 0;
   FileDoneCallback fileDone = nullptr;
@@ -36,6 +37,7 @@ struct FileRequest {
 struct DownloadTask {
   std::string urlPath;    // the file's path below a mirror's base URL
   std::string localPath;  // the file on disk
+  std::string pathKey;    // the file's FileRequest::pathKey
   std::string md5;        // expected MD5 of the whole file; empty: no check
   EasyHandle handle;      // from the manager's pool while the task is started
   ScopedFile file;        // open while the task is started
@@ -56,6 +58,7 @@ struct DownloadTask {
   int64_t beginAtStart = 0;   // begin when the transfer started: did the attempt make progress?
   int64_t recordedBegin = 0;  // begin as the resume record last heard it
   int64_t answerStart = -1;   // first offset of the answer's Content-Range, -1 without one
+  int64_t filePosition = -1;  // where the open file stands, -1 when unknown
   bool answerChecked = false;
   bool answerAccepted = false;
   TransferMeter meter;  // the speed limit

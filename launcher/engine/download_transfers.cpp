@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kFlushIntervalMillis = 1000;
+constexpr uint32_t kRecordIntervalMillis = 1000;
 // One step waits for socket activity in slices of 500 microseconds and ends at the sixth
 // slice without any, so an idle step holds the worker for about 3 ms.
 constexpr long kActivityWaitMicros = 500;
@@ -27,7 +27,7 @@ constexpr int kMaxIdleWaits = 5;
 constexpr DWORD kMaxStepMillis = 50;
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kTransferTimeoutSeconds = 240;
-constexpr long kReceiveBufferBytes = 500000;
+constexpr long kReceiveBufferBytes = 65536;
 constexpr long kMaxRedirects = 10;
 // The user's limit is for all transfers together: each of the five gets a fifth of it
 // (1024 / 5 bytes per kilobyte, rounded down).
@@ -65,12 +65,14 @@ std::string Decimal(int64_t value) { return std::to_string(value); }
 }  // namespace
 
 void DownloadManager::Pump() {
-  if (!running_ || !multiHandle_ || (pendingTasks_.empty() && activeTasks_.empty())) return;
+  if (!running_ || !multiHandle_) return;
+  if (pendingTasks_.empty() && activeTasks_.empty() && verifyingFiles_.empty()) return;
   tick_ = DownloadTickNow();
   StartPendingTasks();
   ResumeDueTransfers();
   RunTransfers();
-  FlushQuietTransfers();
+  RecordQuietTransfers();
+  CheckVerifiedFiles();
 }
 
 void DownloadManager::RunTransfers() {
@@ -158,11 +160,17 @@ void DownloadManager::StartPendingTasks() {
 
 bool DownloadManager::StartTask(DownloadTask& task, std::string& error) {
   error.clear();
-  CreateParentFolder(task.localPath);
   ReleaseTransfer(task);
-  ScopedFile file(CreateFileW(WidePath(task.localPath).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
+  auto open = [&] {
+    return ScopedFile(CreateFileW(WidePath(task.localPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+  };
+  ScopedFile file = open();
+  if (!file.valid() && GetLastError() == ERROR_PATH_NOT_FOUND) {
+    CreateParentFolder(task.localPath);
+    file = open();
+  }
   if (!file.valid()) {
     error = "open:(" + task.localPath + ") failed,errno:" + std::to_string(GetLastError());
     return false;
@@ -194,6 +202,7 @@ bool DownloadManager::ConfigureTransfer(DownloadTask& task, const std::string& u
   task.answerStart = -1;
   task.answerChecked = false;
   task.answerAccepted = false;
+  task.filePosition = -1;
   task.meter.Start(TransferSpeedLimit());
   const std::string range = Decimal(task.begin) + "-" + Decimal(task.end);
   CURL* handle = task.handle.get();
@@ -279,14 +288,11 @@ void DownloadManager::OnTransferDone(CURL* handle, CURLcode result) {
     FinishTask(std::move(task), kDownloadSucceeded, "waiting", false);
     return;
   }
-  std::string actualMd5;
-  int64_t size = 0;
-  if (task->md5.empty() || FileMatchesMd5(task->localPath, task->md5, actualMd5, size)) {
+  if (task->md5.empty()) {
     FinishTask(std::move(task), kDownloadSucceeded, "", running_);
     return;
   }
-  AppendTrace(task->urlPath + ":" + task->md5 + "!=" + actualMd5 + "\n");
-  RetryWholeFile(std::move(task));
+  VerifyFile(std::move(task));
 }
 
 void DownloadManager::RetryOrFail(TaskPointer task, CURLcode result, long status) {
@@ -343,20 +349,29 @@ size_t DownloadManager::WriteTransferData(DownloadTask& task, const char* data, 
                 "\n");
     return size_t{0};
   };
-  LARGE_INTEGER offset;
-  offset.QuadPart = task.begin;
-  if (!SetFilePointerEx(task.file.get(), offset, nullptr, FILE_BEGIN)) return fail("recv seek failed:");
+  // libcurl hands over at most 16 KiB at a time: the file stays where the last chunk ended.
+  if (task.filePosition != task.begin) {
+    LARGE_INTEGER offset;
+    offset.QuadPart = task.begin;
+    task.filePosition = -1;
+    if (!SetFilePointerEx(task.file.get(), offset, nullptr, FILE_BEGIN)) return fail("recv seek failed:");
+    task.filePosition = task.begin;
+  }
   DWORD written = 0;
   const bool complete = WriteFile(task.file.get(), data, static_cast<DWORD>(wanted), &written, nullptr) &&
                         written == wanted;
   // Only what reached the file counts; a failed write ends the transfer, and the segment goes
   // on from its new begin in the next attempt.
   task.begin += written;
+  task.filePosition = complete ? task.begin : -1;
+  NoteProgress(task);
   if (!complete) {
     AddDownloadedBytes(written);
     return fail("recv write failed:");
   }
-  if (TickElapsed(tick_, task.lastFlushTick, kFlushIntervalMillis) || task.begin > task.end) FlushTask(task);
+  if (TickElapsed(tick_, task.lastFlushTick, kRecordIntervalMillis) || (task.begin > task.end && !IsLastSegment(task))) {
+    RecordProgress(task);
+  }
   AddDownloadedBytes(written);
   // Less than libcurl offered, when the answer runs past the segment, ends the transfer.
   return wanted;
@@ -393,17 +408,49 @@ int DownloadManager::TransferProgressCallback(void* task, curl_off_t, curl_off_t
   return 0;
 }
 
-void DownloadManager::FlushTask(DownloadTask& task) {
+bool DownloadManager::IsLastSegment(const DownloadTask& task) const {
+  auto record = segmentRecords_.find(task.localPath);
+  if (record == segmentRecords_.end()) return true;
+  return std::none_of(record->second.begin(), record->second.end(), [&](const SegmentInfo& segment) {
+    return segment.index != task.segmentIndex && segment.begin <= segment.end;
+  });
+}
+
+void DownloadManager::NoteProgress(const DownloadTask& task) {
+  auto record = segmentRecords_.find(task.localPath);
+  if (record == segmentRecords_.end()) return;
+  for (SegmentInfo& segment : record->second) {
+    if (segment.index == task.segmentIndex) segment.begin = task.begin;
+  }
+  ExtendDigest(task.localPath);
+}
+
+void DownloadManager::ExtendDigest(const std::string& localPath) {
+  auto digest = digests_.find(localPath);
+  if (digest == digests_.end()) return;
+  // Everything before the first byte that some segment still waits for is final.
+  int64_t finalEnd = INT64_MAX;
+  if (auto record = segmentRecords_.find(localPath); record != segmentRecords_.end()) {
+    for (const SegmentInfo& segment : record->second) {
+      if (segment.begin <= segment.end) finalEnd = std::min(finalEnd, segment.begin);
+    }
+  }
+  digest->second->Extend(finalEnd);
+}
+
+// The file is not flushed to the disk: after a crash of the system rather than the process,
+// bytes the record counts may be missing, and the MD5 check at the end fetches the file again.
+// Flushing every second would instead hold every transfer to the disk's write speed.
+void DownloadManager::RecordProgress(DownloadTask& task) {
   task.lastFlushTick = tick_;
-  FlushFileBuffers(task.file.get());
   UpdateRecord(task);
 }
 
-void DownloadManager::FlushQuietTransfers() {
-  // A transfer that stalls gets no write callback to flush it: its progress is recorded here.
+void DownloadManager::RecordQuietTransfers() {
+  // A transfer that stalls gets no write callback to record it: its progress is recorded here.
   for (const TaskPointer& task : activeTasks_) {
-    if (task->begin != task->recordedBegin && TickElapsed(tick_, task->lastFlushTick, kFlushIntervalMillis)) {
-      FlushTask(*task);
+    if (task->begin != task->recordedBegin && TickElapsed(tick_, task->lastFlushTick, kRecordIntervalMillis)) {
+      RecordProgress(*task);
     }
   }
 }

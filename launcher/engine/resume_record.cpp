@@ -89,7 +89,5 @@ void WriteResumeFile(const std::string& localPath, const std::string& md5,
     entry[kEndKey] = Json::Int64{segment.end};
     entries.append(std::move(entry));
   }
-  const std::string path = ResumeRecordPath(localPath);
-  CreateParentFolder(path);
-  WriteJsonFile(path, root);
+  WriteJsonFile(ResumeRecordPath(localPath), root);
 }

@@ -39,7 +39,7 @@ ResumeRecordState ReadResumeFile(const std::string& localPath, const std::string
 // True when the record can be read and parsed and its "md5" is the string `md5`.
 bool ResumeRecordMatches(const std::string& localPath, const std::string& md5);
 
-// Writes the record (creating its folder); a record that cannot be written is skipped, since
-// the download itself does not depend on it.
+// Writes the record into the file's folder, which exists; a record that cannot be written is
+// skipped, since the download itself does not depend on it.
 void WriteResumeFile(const std::string& localPath, const std::string& md5,
                      const std::vector<SegmentInfo>& segments);

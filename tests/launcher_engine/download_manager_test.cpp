@@ -220,17 +220,18 @@ TEST_F(DownloadTest, ServerIgnoringRangesServesOnlyWhatStartsAtZero) {
   Download("a.pak", "a.pak", Md5Of(bytes), size, 2);
   ASSERT_TRUE(PumpUntilOutcomes(3));
 
-  // The whole file from offset 0 is right for a file of one segment.
-  ASSERT_EQ(Outcomes()[0].user, 1);
-  EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
-  EXPECT_EQ(LocalFileText("small.pak"), smallBytes);
-  // The first segment of the large file took its part of the whole answer; the others failed
-  // without writing a byte.
-  for (size_t i = 1; i < 3; ++i) {
-    EXPECT_EQ(Outcomes()[i].user, 2);
-    EXPECT_EQ(Outcomes()[i].code, kDownloadTransferFailed);
-    EXPECT_EQ(Outcomes()[i].message.rfind("23,200", 0), 0u) << Outcomes()[i].message;
+  // The whole file from offset 0 is right for a file of one segment. The first segment of the
+  // large file took its part of the whole answer; the others failed without writing a byte.
+  for (const FileOutcome& outcome : Outcomes()) {
+    if (outcome.user == 1) {
+      EXPECT_EQ(outcome.code, kDownloadSucceeded);
+      continue;
+    }
+    EXPECT_EQ(outcome.code, kDownloadTransferFailed);
+    EXPECT_EQ(outcome.message.rfind("23,200", 0), 0u) << outcome.message;
   }
+  EXPECT_EQ(std::count_if(Outcomes().begin(), Outcomes().end(), [](const FileOutcome& o) { return o.user == 2; }), 2);
+  EXPECT_EQ(LocalFileText("small.pak"), smallBytes);
   const std::string partial = LocalFileText("a.pak");
   ASSERT_GE(partial.size(), static_cast<size_t>(kSegment));
   EXPECT_EQ(partial.substr(0, kSegment), bytes.substr(0, kSegment));
