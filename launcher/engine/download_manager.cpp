@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <numeric>
+#include <string>
 
 #include "base/folders.h"
 #include "base/launcher_dirs.h"
@@ -28,10 +29,6 @@ std::string PathKey(const std::string& localPath) {
   std::string key = full;
   free(full);
   return key;
-}
-
-std::string OpenFailure(const std::string& localPath) {
-  return "open:(" + localPath + ") failed,errno:" + std::to_string(GetLastError());
 }
 
 }  // namespace
@@ -135,11 +132,11 @@ void DownloadManager::QueueFile(FileRequest request) {
     }
     case ResumeRecordState::kForeign:
       DeleteLocalFile(localPath);
-      DeleteLocalFile(ResumeRecordPath(localPath));
+      DeleteResumeFile(localPath);
       break;
     case ResumeRecordState::kFinished:
       // Every segment arrived but the check did not finish: the MD5 below decides.
-      DeleteLocalFile(ResumeRecordPath(localPath));
+      DeleteResumeFile(localPath);
       break;
     case ResumeRecordState::kUnreadable:
       break;
@@ -174,7 +171,7 @@ void DownloadManager::FinishEmptyFile(const FileRequest& request) {
   ScopedFile file(CreateFileW(WidePath(request.localPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
-    finish(kDownloadOpenFailed, OpenFailure(request.localPath));
+    finish(kDownloadOpenFailed, OpenFailureText(request.localPath));
     return;
   }
   finish(kDownloadSucceeded, "");
@@ -187,11 +184,6 @@ void DownloadManager::QueueSegments(const FileRequest& request, const std::vecto
     pendingTasks_.push_back(std::move(task));
   }
   liveTasksByPath_[request.pathKey] += static_cast<int32_t>(segments.size());
-  if (request.md5.empty()) return;
-  if (std::shared_ptr<FileDigest> digest = digester_.Begin(request.localPath, request.size)) {
-    digests_[request.localPath] = std::move(digest);
-    ExtendDigest(request.localPath);
-  }
 }
 
 DownloadManager::TaskPointer DownloadManager::CreateTask(const FileRequest& request,
@@ -242,7 +234,7 @@ void DownloadManager::ReleasePath(const std::string& pathKey, const std::string&
 
 void DownloadManager::FinishTask(TaskPointer task, int32_t code, const std::string& message, bool notify) {
   ReleaseTransfer(*task);
-  if (code == kDownloadSucceeded && message.empty()) DeleteLocalFile(ResumeRecordPath(task->localPath));
+  if (code == kDownloadSucceeded && message.empty()) DeleteResumeFile(task->localPath);
   if (notify && task->fileDone) task->fileDone(task->user, code, task->urlPath, message);
   const std::string pathKey = std::move(task->pathKey);
   const std::string localPath = std::move(task->localPath);
@@ -267,7 +259,7 @@ void DownloadManager::RetryWholeFile(TaskPointer task) {
     return;
   }
   DeleteLocalFile(task->localPath);
-  DeleteLocalFile(ResumeRecordPath(task->localPath));
+  DeleteResumeFile(task->localPath);
   // Queued while this task still holds the path, so no waiting request slips in between.
   QueueFile({task->urlPath, task->localPath, task->pathKey, task->md5, task->fileSize, task->fileDone,
              task->speedCallback, task->user, task->attempt, task->mirrorIndex, task->mirrors});
@@ -321,11 +313,13 @@ void DownloadManager::CancelAll(int32_t mode) {
     cancelled.swap(activeTasks_);
   }
   waitingRequests_.clear();
-  for (TaskPointer& task : cancelled) {
-    // What arrived since the record was last written stays usable for a later run.
-    if (task->begin != task->recordedBegin) RecordProgress(*task);
-    FinishTask(std::move(task), kDownloadSucceeded, "cancel", false);
+  // What arrived since the records were last written stays usable for a later run.
+  std::map<std::string, std::string> moved;
+  for (const TaskPointer& task : cancelled) {
+    if (task->begin != task->recordedBegin) moved[task->localPath] = task->md5;
   }
+  for (const auto& [localPath, md5] : moved) RecordFile(localPath, md5);
+  for (TaskPointer& task : cancelled) FinishTask(std::move(task), kDownloadSucceeded, "cancel", false);
   std::vector<VerifyingFile> verifying;
   verifying.swap(verifyingFiles_);
   for (VerifyingFile& file : verifying) FinishTask(std::move(file.task), kDownloadSucceeded, "cancel", false);

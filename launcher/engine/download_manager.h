@@ -90,7 +90,8 @@ class DownloadManager {
   // Appends the line, as given, to the trace log.
   void AppendTrace(const std::string& line);
 
-  // Tests cut files into smaller segments, and trust their own certificate authority.
+  // Tests cut files into smaller segments, and trust their own certificate authority (set
+  // before Init).
   void SetSegmentSizeForTesting(int64_t bytes) { segmentSize_ = bytes; }
   void SetCaFileForTesting(std::string path) { caFile_ = std::move(path); }
 
@@ -143,14 +144,17 @@ class DownloadManager {
   bool AcceptsAnswer(DownloadTask& task);
   // The task's segment has moved on: the in-memory record and the file's digest follow.
   void NoteProgress(const DownloadTask& task);
+  // The file's digest begins with its first started segment (with its bytes already on disk).
+  void StartDigest(const DownloadTask& task);
   void ExtendDigest(const std::string& localPath);
   // True when no other segment of the task's file waits for bytes: once it is complete, the
   // record is not rewritten, since the file's check follows at once.
   bool IsLastSegment(const DownloadTask& task) const;
-  // Writes the task's progress into the resume record on disk.
+  // Writes the task's progress, with that of the other segments of its file, into the file's
+  // resume record on disk.
   void RecordProgress(DownloadTask& task);
   void RecordQuietTransfers();
-  void UpdateRecord(DownloadTask& task);
+  void RecordFile(const std::string& localPath, const std::string& md5);
 
   // Progress.
   void AddDownloadedBytes(int64_t bytes);

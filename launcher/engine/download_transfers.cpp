@@ -23,10 +23,12 @@ constexpr uint32_t kRecordIntervalMillis = 1000;
 constexpr long kActivityWaitMicros = 500;
 constexpr int kMaxIdleWaits = 5;
 // A step also ends after this long, so a fast stream neither holds the worker's other tasks
-// nor keeps the resume records from being flushed.
+// nor keeps the resume records from being written.
 constexpr DWORD kMaxStepMillis = 50;
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kTransferTimeoutSeconds = 240;
+// libcurl allocates the receive buffer for every transfer: a large one costs a small file more
+// in fresh pages than it saves a large one in reads.
 constexpr long kReceiveBufferBytes = 65536;
 constexpr long kMaxRedirects = 10;
 // The user's limit is for all transfers together: each of the five gets a fifth of it
@@ -59,8 +61,6 @@ int64_t ContentRangeStart(std::string_view line) {
   }
   return digits > 0 && digits < value.size() && value[digits] == '-' ? first : -1;
 }
-
-std::string Decimal(int64_t value) { return std::to_string(value); }
 
 }  // namespace
 
@@ -145,6 +145,7 @@ void DownloadManager::StartPendingTasks() {
     pendingTasks_.pop_front();
     std::string error;
     if (StartTask(*task, error)) {
+      StartDigest(*task);
       zbase::AutoLock hold(lock_);
       activeTasks_.push_back(std::move(task));
       continue;
@@ -172,7 +173,7 @@ bool DownloadManager::StartTask(DownloadTask& task, std::string& error) {
     file = open();
   }
   if (!file.valid()) {
-    error = "open:(" + task.localPath + ") failed,errno:" + std::to_string(GetLastError());
+    error = OpenFailureText(task.localPath);
     return false;
   }
   if (idleHandles_.empty()) FillHandlePool();
@@ -204,7 +205,7 @@ bool DownloadManager::ConfigureTransfer(DownloadTask& task, const std::string& u
   task.answerAccepted = false;
   task.filePosition = -1;
   task.meter.Start(TransferSpeedLimit());
-  const std::string range = Decimal(task.begin) + "-" + Decimal(task.end);
+  const std::string range = std::to_string(task.begin) + "-" + std::to_string(task.end);
   CURL* handle = task.handle.get();
   return curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_WRITEDATA, &task) == CURLE_OK &&
@@ -221,8 +222,10 @@ void DownloadManager::FillHandlePool() {
     EasyHandle handle(curl_easy_init());
     if (!handle) return;
     CURL* easy = handle.get();
+    // HTTP/2 where the mirror speaks it; transfers then share its connection once it is up.
+    // No CURLOPT_PIPEWAIT: with it, every transfer to a plain HTTP/1.1 mirror waits until the
+    // first one has ended, to learn whether it could share its connection.
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_2_0});
-    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
@@ -300,8 +303,8 @@ void DownloadManager::RetryOrFail(TaskPointer task, CURLcode result, long status
   int32_t code = kDownloadIncomplete;
   std::string failure;
   if (answered) {
-    AppendTrace(task->urlPath + ":" + Decimal(task->begin) + "<=" + Decimal(task->end) + "\n");
-    failure = "incomplete:" + Decimal(task->begin) + "-" + Decimal(task->end);
+    AppendTrace(task->urlPath + ":" + std::to_string(task->begin) + "<=" + std::to_string(task->end) + "\n");
+    failure = "incomplete:" + std::to_string(task->begin) + "-" + std::to_string(task->end);
   } else {
     code = kDownloadTransferFailed;
     failure = std::to_string(result) + "," + std::to_string(status);
@@ -332,8 +335,8 @@ size_t DownloadManager::FileWriteCallback(char* data, size_t size, size_t count,
 size_t DownloadManager::WriteTransferData(DownloadTask& task, const char* data, size_t length) {
   if (!IsTaskActive(&task)) {
     const int32_t fileValue = static_cast<int32_t>(reinterpret_cast<uintptr_t>(task.file.get()));
-    AppendTrace("non work task:" + std::to_string(fileValue) + ":begin:" + Decimal(task.begin) +
-                ":end:" + Decimal(task.end) + "\n");
+    AppendTrace("non work task:" + std::to_string(fileValue) + ":begin:" + std::to_string(task.begin) +
+                ":end:" + std::to_string(task.end) + "\n");
     return 0;
   }
   if (!AcceptsAnswer(task)) return 0;
@@ -344,8 +347,8 @@ size_t DownloadManager::WriteTransferData(DownloadTask& task, const char* data, 
   if (!task.meter.Admit(static_cast<int64_t>(wanted))) return CURL_WRITEFUNC_PAUSE;
 
   auto fail = [&](const char* what) {
-    AppendTrace(std::string(what) + task.urlPath + ":" + Decimal(static_cast<int64_t>(wanted)) + ":begin:" +
-                Decimal(task.begin) + ":end:" + Decimal(task.end) + ":errno:" + std::to_string(GetLastError()) +
+    AppendTrace(std::string(what) + task.urlPath + ":" + std::to_string(wanted) + ":begin:" +
+                std::to_string(task.begin) + ":end:" + std::to_string(task.end) + ":errno:" + std::to_string(GetLastError()) +
                 "\n");
     return size_t{0};
   };
@@ -425,6 +428,14 @@ void DownloadManager::NoteProgress(const DownloadTask& task) {
   ExtendDigest(task.localPath);
 }
 
+void DownloadManager::StartDigest(const DownloadTask& task) {
+  if (task.md5.empty() || digests_.count(task.localPath)) return;
+  if (std::shared_ptr<FileDigest> digest = digester_.Begin(task.localPath, task.fileSize)) {
+    digests_[task.localPath] = std::move(digest);
+    ExtendDigest(task.localPath);
+  }
+}
+
 void DownloadManager::ExtendDigest(const std::string& localPath) {
   auto digest = digests_.find(localPath);
   if (digest == digests_.end()) return;
@@ -443,7 +454,8 @@ void DownloadManager::ExtendDigest(const std::string& localPath) {
 // Flushing every second would instead hold every transfer to the disk's write speed.
 void DownloadManager::RecordProgress(DownloadTask& task) {
   task.lastFlushTick = tick_;
-  UpdateRecord(task);
+  task.recordedBegin = task.begin;
+  RecordFile(task.localPath, task.md5);
 }
 
 void DownloadManager::RecordQuietTransfers() {
@@ -455,14 +467,14 @@ void DownloadManager::RecordQuietTransfers() {
   }
 }
 
-void DownloadManager::UpdateRecord(DownloadTask& task) {
-  auto record = segmentRecords_.find(task.localPath);
+void DownloadManager::RecordFile(const std::string& localPath, const std::string& md5) {
+  auto record = segmentRecords_.find(localPath);
   if (record == segmentRecords_.end()) return;
-  auto entry = std::find_if(record->second.begin(), record->second.end(),
-                            [&](const SegmentInfo& segment) { return segment.index == task.segmentIndex; });
-  if (entry == record->second.end()) return;
-  entry->begin = task.begin;
-  entry->end = task.end;
-  task.recordedBegin = task.begin;
-  WriteResumeFile(task.localPath, task.md5, record->second);
+  ReplaceResumeFile(localPath, md5, record->second);
+  // The record holds every segment of the file as it stands now.
+  for (const TaskPointer& task : activeTasks_) {
+    if (task->localPath != localPath) continue;
+    task->lastFlushTick = tick_;
+    task->recordedBegin = task->begin;
+  }
 }

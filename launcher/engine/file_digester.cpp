@@ -119,12 +119,14 @@ void FileDigester::Run() {
     const bool read = digest->DigestUpTo(end, buffer);
     const bool complete = read && end == digest->size_;
     if (complete) digest->context_.Final();
-    lock.lock();
-    if (!read) {
-      digest->finished_ = true;
-    } else if (complete) {
-      digest->digestText_ = Md5DigestText(digest->context_.digest);
-      digest->finished_ = true;
+    if (read && !complete) {
+      lock.lock();
+      continue;
     }
+    // Done with the file: its handle must not outlive the check.
+    digest->file_.Close();
+    lock.lock();
+    if (complete) digest->digestText_ = Md5DigestText(digest->context_.digest);
+    digest->finished_ = true;
   }
 }

@@ -28,6 +28,10 @@ void CreateParentFolder(const std::string& path) {
   if (SplitPath(path, folder, name) && !IsDirectory(folder)) CreateDirectories(folder);
 }
 
+std::string OpenFailureText(const std::string& path) {
+  return "open:(" + path + ") failed,errno:" + std::to_string(GetLastError());
+}
+
 ScopedFile& ScopedFile::operator=(ScopedFile&& other) noexcept {
   if (this != &other) {
     Close();

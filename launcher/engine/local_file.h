@@ -17,6 +17,8 @@ int64_t LocalFileSize(const std::string& path);
 void DeleteLocalFile(const std::string& path);
 // Creates the folder part of the path when it is not a folder yet.
 void CreateParentFolder(const std::string& path);
+// What a download reports when its local file cannot be opened, with GetLastError's code.
+std::string OpenFailureText(const std::string& path);
 
 // Owns an open file handle; closes it when released or destroyed.
 class ScopedFile {

@@ -15,6 +15,7 @@ constexpr const char* kInfoListKey = "infoList";
 constexpr const char* kIndexKey = "index";
 constexpr const char* kBeginKey = "begin";
 constexpr const char* kEndKey = "end";
+constexpr const char* kReplacementSuffix = ".new";
 
 bool ReadRecordRoot(const std::string& localPath, Json::Value& root) {
   std::string text;
@@ -36,6 +37,20 @@ bool ReadEntry(const Json::Value& entry, SegmentInfo& segment) {
   if (!index.isInt() || !begin.isInt64() || !end.isInt64()) return false;
   segment = {index.asInt(), begin.asInt64(), end.asInt64()};
   return true;
+}
+
+Json::Value RecordRoot(const std::string& md5, const std::vector<SegmentInfo>& segments) {
+  Json::Value root(Json::objectValue);
+  root[kMd5Key] = md5;
+  Json::Value& entries = root[kInfoListKey] = Json::Value(Json::arrayValue);
+  for (const SegmentInfo& segment : segments) {
+    Json::Value entry(Json::objectValue);
+    entry[kIndexKey] = segment.index;
+    entry[kBeginKey] = Json::Int64{segment.begin};
+    entry[kEndKey] = Json::Int64{segment.end};
+    entries.append(std::move(entry));
+  }
+  return root;
 }
 
 }  // namespace
@@ -79,15 +94,22 @@ bool ResumeRecordMatches(const std::string& localPath, const std::string& md5) {
 
 void WriteResumeFile(const std::string& localPath, const std::string& md5,
                      const std::vector<SegmentInfo>& segments) {
-  Json::Value root(Json::objectValue);
-  root[kMd5Key] = md5;
-  Json::Value& entries = root[kInfoListKey] = Json::Value(Json::arrayValue);
-  for (const SegmentInfo& segment : segments) {
-    Json::Value entry(Json::objectValue);
-    entry[kIndexKey] = segment.index;
-    entry[kBeginKey] = Json::Int64{segment.begin};
-    entry[kEndKey] = Json::Int64{segment.end};
-    entries.append(std::move(entry));
+  WriteJsonFile(ResumeRecordPath(localPath), RecordRoot(md5, segments));
+}
+
+void DeleteResumeFile(const std::string& localPath) {
+  const std::string record = ResumeRecordPath(localPath);
+  DeleteLocalFile(record);
+  DeleteLocalFile(record + kReplacementSuffix);
+}
+
+void ReplaceResumeFile(const std::string& localPath, const std::string& md5,
+                       const std::vector<SegmentInfo>& segments) {
+  const std::string record = ResumeRecordPath(localPath);
+  const std::string replacement = record + kReplacementSuffix;
+  if (WriteJsonFile(replacement, RecordRoot(md5, segments)) &&
+      MoveFileExW(WidePath(replacement).c_str(), WidePath(record).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return;
   }
-  WriteJsonFile(ResumeRecordPath(localPath), root);
+  DeleteLocalFile(replacement);
 }

@@ -43,3 +43,10 @@ bool ResumeRecordMatches(const std::string& localPath, const std::string& md5);
 // skipped, since the download itself does not depend on it.
 void WriteResumeFile(const std::string& localPath, const std::string& md5,
                      const std::vector<SegmentInfo>& segments);
+// Deletes the record (and a replacement that a crash left behind).
+void DeleteResumeFile(const std::string& localPath);
+
+// Writes the record anew so that a crash at any moment leaves the old record or the new one
+// whole: it is written beside it ("<local path>.cfg.new") and then takes its place.
+void ReplaceResumeFile(const std::string& localPath, const std::string& md5,
+                       const std::vector<SegmentInfo>& segments);

@@ -49,12 +49,20 @@ std::string EntryText(int64_t index, int64_t begin, int64_t end) {
          ", \"end\" : " + std::to_string(end) + "}";
 }
 
+std::vector<std::pair<int32_t, double>>& SpeedSamples() {
+  static std::vector<std::pair<int32_t, double>> samples;
+  return samples;
+}
+
+void RecordSpeed(int32_t user, double bytesPerSecond) { SpeedSamples().emplace_back(user, bytesPerSecond); }
+
 TEST_F(DownloadTest, FileOfSeveralSegmentsArrivesByteExact) {
   const int64_t size = 7 * kSegment + kSegment / 2;
   const std::string bytes = PatternBytes(size, 1);
   const std::string path = Serve("game/big.pak", bytes);
+  SpeedSamples().clear();
 
-  Download("game/big.pak", "update\\game\\big.pak", Md5Of(bytes), size, 7);
+  manager().DownloadFile("game/big.pak", "update\\game\\big.pak", Md5Of(bytes), size, &RecordOutcome, &RecordSpeed, 7);
   manager().SetTotalBytes(size);
   ASSERT_TRUE(PumpUntilOutcomes(1));
   for (int i = 0; i < 20; ++i) manager().Pump();
@@ -72,6 +80,9 @@ TEST_F(DownloadTest, FileOfSeveralSegmentsArrivesByteExact) {
   EXPECT_EQ(manager().downloadedBytes(), size);
   ASSERT_FALSE(host_.progress.empty());
   EXPECT_EQ(host_.progress.back(), std::make_pair(size, size));
+  // Each transfer told its speed to the caller, with the caller's cookie.
+  ASSERT_FALSE(SpeedSamples().empty());
+  EXPECT_EQ(SpeedSamples().front().first, 7);
 }
 
 TEST_F(DownloadTest, AtMostFiveTransfersRunAtOnce) {
@@ -520,7 +531,8 @@ TEST_F(DownloadTest, PauseHoldsARunningTransfer) {
   server_.AddFault(HttpFaultRule::Stall(path, 20000));
 
   Download("a.pak", "a.pak", Md5Of(bytes), size);
-  ASSERT_TRUE(PumpUntil([&] { return manager().downloadedBytes() == 20000; }));
+  // The server must have reached its stall before it is released.
+  ASSERT_TRUE(PumpUntil([&] { return manager().downloadedBytes() == 20000 && server_.StallCount() == 1; }));
   manager().Pause();
   server_.ReleaseStalls();
   for (int i = 0; i < 200; ++i) manager().Pump();
@@ -541,7 +553,7 @@ TEST_F(DownloadTest, CancelledDownloadKeepsItsProgressForALaterRun) {
   server_.AddFault(HttpFaultRule::Stall(path, 30000, 1));
 
   Download("a.pak", "a.pak", Md5Of(bytes), size);
-  ASSERT_TRUE(PumpUntil([&] { return manager().downloadedBytes() == 30000; }));
+  ASSERT_TRUE(PumpUntil([&] { return manager().downloadedBytes() == 30000 && server_.StallCount() == 1; }));
   manager().CancelAll(0);
   for (int i = 0; i < 20; ++i) manager().Pump();
   EXPECT_TRUE(Outcomes().empty());
