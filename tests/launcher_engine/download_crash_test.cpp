@@ -31,16 +31,33 @@ using testsupport::HttpFaultRule;
 
 constexpr std::chrono::seconds kWaitLimit{30};
 
-// Starts fetch-files in the test's working directory; its pid, or -1.
-pid_t StartFetchFiles(const std::vector<std::string>& args) {
-  const std::string program = testsupport::BinDir() + "/fetch-files";
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
+// fetch-files running in the test's working directory; killed and reaped at the latest when
+// the test ends.
+class FetchFilesProcess {
+ public:
+  explicit FetchFilesProcess(const std::vector<std::string>& args) {
+    const std::string program = testsupport::BinDir() + "/fetch-files";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  }
+  ~FetchFilesProcess() { Kill(); }
+
+  bool started() const { return pid_ > 0; }
+  // True when the process ended by the signal.
+  bool Kill() {
+    if (pid_ <= 0) return false;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    const bool reaped = waitpid(pid_, &status, 0) == pid_;
+    pid_ = -1;
+    return reaped && WIFSIGNALED(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 // The segments the resume record lists as {begin, end} by index, empty when it cannot be read.
 std::map<int64_t, std::pair<int64_t, int64_t>> RecordedSegments(const std::string& localPath) {
@@ -66,12 +83,11 @@ TEST_F(DownloadTest, DownloadKilledInTheMiddleResumesOnlyWhatIsMissing) {
   ASSERT_TRUE(WriteWholeFile(std::string("list.txt"),
                              std::to_string(size) + " " + Md5Of(bytes) + " game/big.pak " + local + "\n"));
 
-  const pid_t child = StartFetchFiles(
+  FetchFilesProcess child(
       {"--segment-size", std::to_string(kTestSegmentSize), "--mirror", MirrorOf(server_), "list.txt"});
-  ASSERT_GT(child, 0);
+  ASSERT_TRUE(child.started());
   // Five transfers at once: the child reaches every stall.
-  if (!server_.WaitForStalls(5)) kill(child, SIGKILL);
-  ASSERT_EQ(server_.StallCount(), 5);
+  ASSERT_TRUE(server_.WaitForStalls(5));
   // The child records a stalled transfer's progress within a second of its last data.
   auto recordShowsTheStall = [&] {
     const auto segments = RecordedSegments(local);
@@ -89,10 +105,7 @@ TEST_F(DownloadTest, DownloadKilledInTheMiddleResumesOnlyWhatIsMissing) {
   while (!recordShowsTheStall() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(child.Kill());
   ASSERT_TRUE(recordShowsTheStall()) << LocalFileText(local + ".cfg");
 
   server_.ClearFaults();
