@@ -25,6 +25,9 @@ void FileDigest::Extend(int64_t end) {
     std::lock_guard hold(signal_->mutex);
     if (end <= readyEnd_) return;
     readyEnd_ = std::min(end, size_);
+    // The thread is woken for a slice's worth, or for the end: not for every chunk written.
+    if (readyEnd_ < size_ && readyEnd_ - wokenAt_ < kDigestSlice) return;
+    wokenAt_ = readyEnd_;
   }
   signal_->wake.notify_all();
 }

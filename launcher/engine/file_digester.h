@@ -42,6 +42,7 @@ class FileDigest {
   const int64_t size_;
   // Guarded by the signal's mutex.
   int64_t readyEnd_ = 0;
+  int64_t wokenAt_ = 0;  // readyEnd_ when the thread was last woken for this file
   bool finished_ = false;
   std::string digestText_;
   // Digest thread only.
