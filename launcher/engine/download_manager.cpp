@@ -15,6 +15,7 @@
 #include "base/md5.h"
 #include "launcher/engine/download_host.h"
 #include "launcher/engine/download_tick.h"
+#include "launcher/engine/local_file.h"
 #include "launcher/engine/resume_record.h"
 
 namespace {
@@ -61,7 +62,7 @@ void DownloadManager::Init() {
 
   traceLogPath_ = GetSaveDirA() + "\\" + kTraceLogName;
   CreateDirectories(GetSaveDirA());
-  ScopedFile emptied(CreateFileW(WidePath(traceLogPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  FileHandle emptied(CreateFileW(WidePath(traceLogPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -168,7 +169,7 @@ void DownloadManager::FinishEmptyFile(const FileRequest& request) {
     return;
   }
   CreateParentFolder(request.localPath);
-  ScopedFile file(CreateFileW(WidePath(request.localPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  FileHandle file(CreateFileW(WidePath(request.localPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     finish(kDownloadOpenFailed, OpenFailureText(request.localPath));
@@ -362,7 +363,7 @@ bool DownloadManager::HasResumeFile(const std::string& path, const std::string& 
 
 void DownloadManager::AppendTrace(const std::string& line) {
   if (traceLogPath_.empty()) return;
-  ScopedFile log(CreateFileW(WidePath(traceLogPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  FileHandle log(CreateFileW(WidePath(traceLogPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER atEnd{};
   if (!log.valid() || !SetFilePointerEx(log.get(), atEnd, nullptr, FILE_END)) return;

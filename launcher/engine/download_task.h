@@ -12,7 +12,7 @@
 
 #include "launcher/engine/curl_handles.h"
 #include "launcher/engine/download_callbacks.h"
-#include "launcher/engine/local_file.h"
+#include "launcher/engine/file_handle.h"
 #include "launcher/engine/transfer_meter.h"
 
 // The base URLs a file is fetched from. Each file keeps the copy it was queued with, so a
@@ -40,7 +40,7 @@ struct DownloadTask {
   std::string pathKey;    // the file's FileRequest::pathKey
   std::string md5;        // expected MD5 of the whole file; empty: no check
   EasyHandle handle;      // from the manager's pool while the task is started
-  ScopedFile file;        // open while the task is started
+  FileHandle file;        // open while the task is started
   int32_t attempt = 0;    // failed attempts on the current mirror
   int32_t mirrorIndex = 0;
   int32_t user = 0;

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/md5.h"
 #include "launcher/engine/download_host.h"
 #include "launcher/engine/download_manager.h"
 #include "launcher/engine/download_tick.h"
 #include "launcher/engine/join_url.h"
+#include "launcher/engine/local_file.h"
 #include "launcher/engine/resume_record.h"
 
 namespace {
@@ -163,11 +163,11 @@ bool DownloadManager::StartTask(DownloadTask& task, std::string& error) {
   error.clear();
   ReleaseTransfer(task);
   auto open = [&] {
-    return ScopedFile(CreateFileW(WidePath(task.localPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+    return FileHandle(CreateFileW(WidePath(task.localPath).c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                   nullptr));
   };
-  ScopedFile file = open();
+  FileHandle file = open();
   if (!file.valid() && GetLastError() == ERROR_PATH_NOT_FOUND) {
     CreateParentFolder(task.localPath);
     file = open();

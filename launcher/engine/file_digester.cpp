@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "launcher/engine/local_file.h"
+
 namespace {
 
 // The digest thread reads this much at a time and then turns to the next file, so one large
@@ -42,7 +44,7 @@ bool FileDigest::Result(std::string& digestText) const {
 bool FileDigest::DigestUpTo(int64_t end, std::vector<char>& buffer) {
   if (!file_.valid()) {
     // Others keep writing and may delete the file: this handle must not stand in their way.
-    file_ = ScopedFile(CreateFileW(WidePath(localPath_).c_str(), GENERIC_READ,
+    file_ = FileHandle(CreateFileW(WidePath(localPath_).c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_.valid()) return false;

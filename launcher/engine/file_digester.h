@@ -17,7 +17,7 @@
 
 #include "base/md5.h"
 #include "base/thread.h"
-#include "launcher/engine/local_file.h"
+#include "launcher/engine/file_handle.h"
 
 class FileDigester;
 
@@ -48,7 +48,7 @@ class FileDigest {
   // Digest thread only.
   int64_t digested_ = 0;
   Md5Context context_;
-  ScopedFile file_;
+  FileHandle file_;
 };
 
 class FileDigester : public zbase::Thread {

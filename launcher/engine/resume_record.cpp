@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "base/json_fields.h"
 #include "base/json_file.h"
 #include "base/whole_file.h"
 #include "launcher/engine/local_file.h"
@@ -25,18 +26,13 @@ bool ReadRecordRoot(const std::string& localPath, Json::Value& root) {
 }
 
 bool NamesMd5(const Json::Value& root, const std::string& md5) {
-  const Json::Value& named = root[kMd5Key];
-  return named.isString() && named.asString() == md5;
+  std::string named;
+  return ReadStringMember(root, kMd5Key, named) && named == md5;
 }
 
 bool ReadEntry(const Json::Value& entry, SegmentInfo& segment) {
-  if (!entry.isObject()) return false;
-  const Json::Value& index = entry[kIndexKey];
-  const Json::Value& begin = entry[kBeginKey];
-  const Json::Value& end = entry[kEndKey];
-  if (!index.isInt() || !begin.isInt64() || !end.isInt64()) return false;
-  segment = {index.asInt(), begin.asInt64(), end.asInt64()};
-  return true;
+  return ReadInt32Member(entry, kIndexKey, segment.index) && ReadInt64Member(entry, kBeginKey, segment.begin) &&
+         ReadInt64Member(entry, kEndKey, segment.end);
 }
 
 Json::Value RecordRoot(const std::string& md5, const std::vector<SegmentInfo>& segments) {
@@ -62,12 +58,12 @@ ResumeRecordState ReadResumeFile(const std::string& localPath, const std::string
   unfinished.clear();
   Json::Value root;
   if (!ReadRecordRoot(localPath, root)) return ResumeRecordState::kUnreadable;
-  const Json::Value& entries = root[kInfoListKey];
-  if (!NamesMd5(root, md5) || !entries.isArray()) return ResumeRecordState::kForeign;
-  if (static_cast<int64_t>(entries.size()) > SegmentCount(size, segmentSize)) return ResumeRecordState::kForeign;
+  const Json::Value* entries = FindMember(root, kInfoListKey);
+  if (!NamesMd5(root, md5) || !entries || !entries->isArray()) return ResumeRecordState::kForeign;
+  if (static_cast<int64_t>(entries->size()) > SegmentCount(size, segmentSize)) return ResumeRecordState::kForeign;
 
   std::set<int32_t> seen;
-  for (const Json::Value& entry : entries) {
+  for (const Json::Value& entry : *entries) {
     SegmentInfo segment;
     if (!ReadEntry(entry, segment)) return ResumeRecordState::kForeign;
     // A finished segment keeps its index but its begin has passed the end.

@@ -81,7 +81,7 @@ TEST_F(DownloadTest, DownloadKilledInTheMiddleResumesOnlyWhatIsMissing) {
   // Every answer stops after its first bytes; the short last segment is whole by then.
   server_.AddFault(HttpFaultRule::Stall(path, kServedBeforeStall));
   ASSERT_TRUE(WriteWholeFile(std::string("list.txt"),
-                             std::to_string(size) + " " + Md5Of(bytes) + " game/big.pak " + local + "\n"));
+                             std::to_string(size) + " " + Md5Text(bytes) + " game/big.pak " + local + "\n"));
 
   FetchFilesProcess child(
       {"--segment-size", std::to_string(kTestSegmentSize), "--mirror", MirrorOf(server_), "list.txt"});
@@ -111,7 +111,7 @@ TEST_F(DownloadTest, DownloadKilledInTheMiddleResumesOnlyWhatIsMissing) {
   server_.ClearFaults();
   server_.ReleaseStalls();
   const size_t askedBefore = server_.RequestCount(path);
-  Download("game/big.pak", local, Md5Of(bytes), size);
+  Download("game/big.pak", local, Md5Text(bytes), size);
   ASSERT_TRUE(PumpUntilOutcomes(1));
 
   EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);

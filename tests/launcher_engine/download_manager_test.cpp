@@ -62,7 +62,7 @@ TEST_F(DownloadTest, FileOfSeveralSegmentsArrivesByteExact) {
   const std::string path = Serve("game/big.pak", bytes);
   SpeedSamples().clear();
 
-  manager().DownloadFile("game/big.pak", "update\\game\\big.pak", Md5Of(bytes), size, &RecordOutcome, &RecordSpeed, 7);
+  manager().DownloadFile("game/big.pak", "update\\game\\big.pak", Md5Text(bytes), size, &RecordOutcome, &RecordSpeed, 7);
   manager().SetTotalBytes(size);
   ASSERT_TRUE(PumpUntilOutcomes(1));
   for (int i = 0; i < 20; ++i) manager().Pump();
@@ -91,7 +91,7 @@ TEST_F(DownloadTest, AtMostFiveTransfersRunAtOnce) {
   const std::string path = Serve("a.pak", bytes);
   server_.AddFault(HttpFaultRule::Stall(path, 1000));
 
-  Download("a.pak", "a.pak", Md5Of(bytes), size);
+  Download("a.pak", "a.pak", Md5Text(bytes), size);
   ASSERT_TRUE(PumpUntil([&] { return server_.StallCount() == kMaxActiveTransfers; }));
   for (int i = 0; i < 50; ++i) manager().Pump();
   EXPECT_EQ(server_.RequestCount(path), kMaxActiveTransfers);
@@ -130,7 +130,7 @@ TEST_F(DownloadTest, FailingMirrorHandsOverToTheNext) {
     manager().SetMirrors({MirrorOf(failing), MirrorOf(good)});
     const std::string local = std::string("mirrors\\") + test.name + ".pak";
 
-    Download("a.pak", local, Md5Of(bytes), size);
+    Download("a.pak", local, Md5Text(bytes), size);
     ASSERT_TRUE(PumpUntilOutcomes(1));
 
     ASSERT_EQ(Outcomes().size(), 1u);
@@ -147,7 +147,7 @@ TEST_F(DownloadTest, FailureOnEveryMirrorIsReportedAndTraced) {
   const std::string path = Serve("a.pak", bytes);
   server_.AddFault(HttpFaultRule::ServerError(path));
 
-  Download("a.pak", "out\\a.pak", Md5Of(bytes), 1000);
+  Download("a.pak", "out\\a.pak", Md5Text(bytes), 1000);
   ASSERT_TRUE(PumpUntilOutcomes(1));
 
   EXPECT_EQ(Outcomes()[0].code, kDownloadTransferFailed);
@@ -201,19 +201,19 @@ TEST_F(DownloadTest, AnswersThatAreNotTheAskedRangeAreNeverWritten) {
     Outcomes().clear();
     const std::string name = "case" + std::to_string(++number) + ".pak";
     const std::string local = "resumed-" + name;
-    const std::string record = RecordText(Md5Of(bytes), EntryText(0, half, size - 1));
+    const std::string record = RecordText(Md5Text(bytes), EntryText(0, half, size - 1));
     ASSERT_TRUE(WriteWholeFile(local, bytes.substr(0, half)));
     ASSERT_TRUE(WriteWholeFile(local + ".cfg", record));
     test.arrange(std::string(kFolder) + name);
 
-    Download(name, local, Md5Of(bytes), size);
+    Download(name, local, Md5Text(bytes), size);
     ASSERT_TRUE(PumpUntilOutcomes(1));
 
     EXPECT_EQ(Outcomes()[0].code, kDownloadTransferFailed) << Outcomes()[0].message;
     EXPECT_EQ(LocalFileText(local), bytes.substr(0, half));
     EXPECT_EQ(server_.RequestCount(std::string(kFolder) + name), kAttemptsPerMirror);
     // The record still knows where the file stands, for a later run.
-    EXPECT_TRUE(manager().HasResumeFile(local, Md5Of(bytes)));
+    EXPECT_TRUE(manager().HasResumeFile(local, Md5Text(bytes)));
     EXPECT_NE(LocalFileText(local + ".cfg").find(std::to_string(half)), std::string::npos);
   }
 }
@@ -227,8 +227,8 @@ TEST_F(DownloadTest, ServerIgnoringRangesServesOnlyWhatStartsAtZero) {
   server_.AddFault(HttpFaultRule::IgnoreRange(path));
   server_.AddFault(HttpFaultRule::IgnoreRange(smallPath));
 
-  Download("small.pak", "small.pak", Md5Of(smallBytes), 500, 1);
-  Download("a.pak", "a.pak", Md5Of(bytes), size, 2);
+  Download("small.pak", "small.pak", Md5Text(smallBytes), 500, 1);
+  Download("a.pak", "a.pak", Md5Text(bytes), size, 2);
   ASSERT_TRUE(PumpUntilOutcomes(3));
 
   // The whole file from offset 0 is right for a file of one segment. The first segment of the
@@ -252,7 +252,7 @@ TEST_F(DownloadTest, ServerIgnoringRangesServesOnlyWhatStartsAtZero) {
   server_.ClearFaults();
   Outcomes().clear();
   const size_t asked = server_.RequestCount(path);
-  Download("a.pak", "a.pak", Md5Of(bytes), size);
+  Download("a.pak", "a.pak", Md5Text(bytes), size);
   ASSERT_TRUE(PumpUntilOutcomes(1));
   EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
   EXPECT_EQ(LocalFileText("a.pak"), bytes);
@@ -283,7 +283,7 @@ TEST_F(DownloadTest, WrongMd5FetchesTheWholeFileAgainOnEveryAttemptThenFails) {
   second.AddFile(path, served);
   manager().SetMirrors({MirrorOf(server_), MirrorOf(second)});
 
-  Download("a.pak", "a.pak", Md5Of(PatternBytes(size, 8)), size);
+  Download("a.pak", "a.pak", Md5Text(PatternBytes(size, 8)), size);
   ASSERT_TRUE(PumpUntilOutcomes(1));
   for (int i = 0; i < 20; ++i) manager().Pump();
 
@@ -293,7 +293,7 @@ TEST_F(DownloadTest, WrongMd5FetchesTheWholeFileAgainOnEveryAttemptThenFails) {
   // Three whole fetches (two segments each) per mirror.
   EXPECT_EQ(server_.RequestCount(path), 3 * 2);
   EXPECT_EQ(second.RequestCount(path), 3 * 2);
-  EXPECT_NE(LocalFileText("save\\dltrace.log").find("a.pak:" + Md5Of(PatternBytes(size, 8)) + "!=" + Md5Of(served)),
+  EXPECT_NE(LocalFileText("save\\dltrace.log").find("a.pak:" + Md5Text(PatternBytes(size, 8)) + "!=" + Md5Text(served)),
             std::string::npos);
 }
 
@@ -305,7 +305,7 @@ TEST_F(DownloadTest, MismatchedFileIsFetchedWholeAgain) {
     return HttpResponse{200, {}, answers++ == 0 ? PatternBytes(3000, 10) : bytes};
   });
 
-  Download("a.pak", "a.pak", Md5Of(bytes), 3000);
+  Download("a.pak", "a.pak", Md5Text(bytes), 3000);
   ASSERT_TRUE(PumpUntilOutcomes(1));
 
   EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
@@ -323,11 +323,11 @@ TEST_F(DownloadTest, RecordResumesOnlyItsUnfinishedSegments) {
   std::fill(onDisk.begin() + kSegment + kSegment / 2, onDisk.begin() + 2 * kSegment, '\0');
   ASSERT_TRUE(WriteWholeFile(std::string("a.pak"), onDisk));
   ASSERT_TRUE(WriteWholeFile(std::string("a.pak.cfg"),
-                             RecordText(Md5Of(bytes), EntryText(0, kSegment, kSegment - 1) + "," +
+                             RecordText(Md5Text(bytes), EntryText(0, kSegment, kSegment - 1) + "," +
                                                           EntryText(1, kSegment + kSegment / 2, 2 * kSegment - 1) +
                                                           "," + EntryText(3, 3 * kSegment, size - 1))));
 
-  Download("a.pak", "a.pak", Md5Of(bytes), size);
+  Download("a.pak", "a.pak", Md5Text(bytes), size);
   ASSERT_TRUE(PumpUntilOutcomes(1));
 
   EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
@@ -343,7 +343,7 @@ TEST_F(DownloadTest, RecordResumesOnlyItsUnfinishedSegments) {
 TEST_F(DownloadTest, RecordThatCannotBeTrustedMeansStartingOver) {
   const int64_t size = 3 * kSegment - 7;
   const std::string bytes = PatternBytes(size, 12);
-  const std::string md5 = Md5Of(bytes);
+  const std::string md5 = Md5Text(bytes);
   const std::string good = EntryText(1, kSegment + 5, 2 * kSegment - 1) + "," + EntryText(2, 2 * kSegment, size - 1);
   struct Case {
     const char* name;
@@ -351,7 +351,7 @@ TEST_F(DownloadTest, RecordThatCannotBeTrustedMeansStartingOver) {
     std::optional<int64_t> localLength = 2 * kSegment;
   };
   const Case cases[] = {
-      {"another file's record", RecordText(Md5Of("other"), good)},
+      {"another file's record", RecordText(Md5Text("other"), good)},
       {"not JSON", "{\"md5\" : \"" + md5 + "\", \"infoList\" : ["},
       {"an index outside the file", RecordText(md5, EntryText(7, 7 * kSegment, 8 * kSegment - 1))},
       {"a negative index", RecordText(md5, EntryText(-1, 0, kSegment - 1))},
@@ -394,9 +394,9 @@ TEST_F(DownloadTest, CompleteFileWithAFinishedRecordIsNotFetchedAgain) {
   const std::string path = Serve("a.pak", bytes);
   ASSERT_TRUE(WriteWholeFile(std::string("a.pak"), bytes));
   ASSERT_TRUE(WriteWholeFile(std::string("a.pak.cfg"),
-                             RecordText(Md5Of(bytes), EntryText(1, 2 * kSegment, 2 * kSegment - 1))));
+                             RecordText(Md5Text(bytes), EntryText(1, 2 * kSegment, 2 * kSegment - 1))));
 
-  Download("a.pak", "a.pak", Md5Of(bytes), size);
+  Download("a.pak", "a.pak", Md5Text(bytes), size);
 
   ASSERT_EQ(Outcomes().size(), 1u);
   EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
@@ -407,7 +407,7 @@ TEST_F(DownloadTest, CompleteFileWithAFinishedRecordIsNotFetchedAgain) {
 
 TEST_F(DownloadTest, FilesThatNeedNoTransferAreDoneAtOnce) {
   const std::string present = PatternBytes(5000, 15);
-  const std::string emptyMd5 = Md5Of("");
+  const std::string emptyMd5 = Md5Text("");
   struct Case {
     const char* name;
     std::string localPath;
@@ -419,12 +419,12 @@ TEST_F(DownloadTest, FilesThatNeedNoTransferAreDoneAtOnce) {
     std::string fileAfter;
   };
   const Case cases[] = {
-      {"a file already in place", "here.pak", present, Md5Of(present), 5000, kDownloadSucceeded, "", present},
+      {"a file already in place", "here.pak", present, Md5Text(present), 5000, kDownloadSucceeded, "", present},
       {"an empty file without MD5", "new\\deep\\empty.txt", std::nullopt, "", 0, kDownloadSucceeded, "", ""},
       {"an empty file with its MD5", "empty.txt", "stale bytes", emptyMd5, 0, kDownloadSucceeded, "", ""},
-      {"a size of 0 with another file's MD5", "zero.pak", std::nullopt, Md5Of(present), 0, kDownloadMd5Mismatch,
+      {"a size of 0 with another file's MD5", "zero.pak", std::nullopt, Md5Text(present), 0, kDownloadMd5Mismatch,
        kMd5MismatchMessage, "<missing>"},
-      {"a size beyond any plan", "huge.pak", std::nullopt, Md5Of(present), INT64_MAX, kDownloadIncomplete,
+      {"a size beyond any plan", "huge.pak", std::nullopt, Md5Text(present), INT64_MAX, kDownloadIncomplete,
        "size too large:" + std::to_string(INT64_MAX), "<missing>"},
   };
   for (const Case& test : cases) {
@@ -446,7 +446,7 @@ TEST_F(DownloadTest, FilesThatNeedNoTransferAreDoneAtOnce) {
 
   manager().SetMirrors({});
   Outcomes().clear();
-  Download("x.pak", "x.pak", Md5Of(present), 5000);
+  Download("x.pak", "x.pak", Md5Text(present), 5000);
   ASSERT_EQ(Outcomes().size(), 1u);
   EXPECT_EQ(Outcomes()[0].code, kDownloadIncomplete);
   EXPECT_EQ(Outcomes()[0].message, kNoMirrorMessage);
@@ -457,7 +457,7 @@ TEST_F(DownloadTest, AnAttemptThatMadeProgressDoesNotUseUpTheMirror) {
   const std::string path = Serve("a.pak", bytes);
   for (int nth = 1; nth <= 4; ++nth) server_.AddFault(HttpFaultRule::CutShort(path, 1000, nth));
 
-  Download("a.pak", "a.pak", Md5Of(bytes), kSegment);
+  Download("a.pak", "a.pak", Md5Text(bytes), kSegment);
   ASSERT_TRUE(PumpUntilOutcomes(1));
 
   EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
@@ -474,7 +474,7 @@ TEST_F(DownloadTest, AttemptsWithoutProgressUseUpTheMirror) {
   const std::string path = Serve("a.pak", bytes);
   server_.AddFault(HttpFaultRule::CutShort(path, 0));
 
-  Download("a.pak", "a.pak", Md5Of(bytes), kSegment);
+  Download("a.pak", "a.pak", Md5Text(bytes), kSegment);
   ASSERT_TRUE(PumpUntilOutcomes(1));
 
   EXPECT_EQ(Outcomes()[0].code, kDownloadTransferFailed);
@@ -490,11 +490,11 @@ TEST_F(DownloadTest, SecondDownloadOfAPathWaitsForTheFirst) {
   const std::string secondPath = Serve("second.pak", second);
 
   // The same file twice: the second finds it in place.
-  Download("first.pak", "same.pak", Md5Of(first), size, 1);
-  Download("first.pak", "same.pak", Md5Of(first), size, 2);
+  Download("first.pak", "same.pak", Md5Text(first), size, 1);
+  Download("first.pak", "same.pak", Md5Text(first), size, 2);
   // Another version for one path: it follows the first instead of writing between its segments.
-  Download("first.pak", "shared.pak", Md5Of(first), size, 3);
-  Download("second.pak", ".\\shared.pak", Md5Of(second), size, 4);
+  Download("first.pak", "shared.pak", Md5Text(first), size, 3);
+  Download("second.pak", ".\\shared.pak", Md5Text(second), size, 4);
   ASSERT_TRUE(PumpUntilOutcomes(4));
 
   for (const FileOutcome& outcome : Outcomes()) EXPECT_EQ(outcome.code, kDownloadSucceeded) << outcome.user;
@@ -509,7 +509,7 @@ TEST_F(DownloadTest, PausedManagerStartsNothingUntilResumed) {
   const std::string path = Serve("a.pak", bytes);
 
   manager().Pause();
-  Download("a.pak", "a.pak", Md5Of(bytes), size);
+  Download("a.pak", "a.pak", Md5Text(bytes), size);
   manager().SetTotalBytes(size);
   for (int i = 0; i < 100; ++i) manager().Pump();
   EXPECT_TRUE(manager().IsPaused());
@@ -530,7 +530,7 @@ TEST_F(DownloadTest, PauseHoldsARunningTransfer) {
   const std::string path = Serve("a.pak", bytes);
   server_.AddFault(HttpFaultRule::Stall(path, 20000));
 
-  Download("a.pak", "a.pak", Md5Of(bytes), size);
+  Download("a.pak", "a.pak", Md5Text(bytes), size);
   // The server must have reached its stall before it is released.
   ASSERT_TRUE(PumpUntil([&] { return manager().downloadedBytes() == 20000 && server_.StallCount() == 1; }));
   manager().Pause();
@@ -552,14 +552,14 @@ TEST_F(DownloadTest, CancelledDownloadKeepsItsProgressForALaterRun) {
   const std::string path = Serve("a.pak", bytes);
   server_.AddFault(HttpFaultRule::Stall(path, 30000, 1));
 
-  Download("a.pak", "a.pak", Md5Of(bytes), size);
+  Download("a.pak", "a.pak", Md5Text(bytes), size);
   ASSERT_TRUE(PumpUntil([&] { return manager().downloadedBytes() == 30000 && server_.StallCount() == 1; }));
   manager().CancelAll(0);
   for (int i = 0; i < 20; ++i) manager().Pump();
   EXPECT_TRUE(Outcomes().empty());
   server_.ReleaseStalls();
 
-  Download("a.pak", "a.pak", Md5Of(bytes), size);
+  Download("a.pak", "a.pak", Md5Text(bytes), size);
   ASSERT_TRUE(PumpUntilOutcomes(1));
   EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
   EXPECT_EQ(LocalFileText("a.pak"), bytes);
@@ -573,7 +573,7 @@ TEST_F(DownloadTest, LocalFileThatCannotBeOpenedIsReported) {
   // A file stands where the download's folder would have to be.
   ASSERT_TRUE(WriteWholeFile(std::string("blocker"), "a file"));
 
-  Download("a.pak", "blocker\\a.pak", Md5Of(bytes), 100);
+  Download("a.pak", "blocker\\a.pak", Md5Text(bytes), 100);
   ASSERT_TRUE(PumpUntilOutcomes(1));
 
   EXPECT_EQ(Outcomes()[0].code, kDownloadOpenFailed);

@@ -24,7 +24,7 @@ TEST_F(DownloadTest, SpeedLimitHoldsForFiveTransfersTogether) {
   Serve("a.pak", bytes);
 
   const auto start = std::chrono::steady_clock::now();
-  Download("a.pak", "a.pak", Md5Of(bytes), size);
+  Download("a.pak", "a.pak", Md5Text(bytes), size);
   ASSERT_TRUE(PumpUntilOutcomes(1));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

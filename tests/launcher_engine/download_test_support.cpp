@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "base/md5.h"
 #include "base/whole_file.h"
 
 namespace downloadtest {
@@ -31,13 +30,6 @@ std::string PatternBytes(size_t size, uint32_t seed) {
     c = static_cast<char>(state);
   }
   return bytes;
-}
-
-std::string Md5Of(const std::string& bytes) {
-  Md5Context context;
-  context.Update(bytes.data(), bytes.size());
-  context.Final();
-  return Md5DigestText(context.digest);
 }
 
 std::string LocalFileText(const std::string& path) {

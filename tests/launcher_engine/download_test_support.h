@@ -13,6 +13,7 @@
 
 #include "launcher/engine/download_host.h"
 #include "launcher/engine/download_manager.h"
+#include "tests/launcher_engine/patch_test_files.h"
 #include "tests/support/http_server.h"
 
 namespace downloadtest {
@@ -47,7 +48,7 @@ class RecordingHost : public DownloadHost {
 
 // Bytes that differ from block to block, so a block written at the wrong offset shows.
 std::string PatternBytes(size_t size, uint32_t seed);
-std::string Md5Of(const std::string& bytes);
+using patchtest::Md5Text;
 // The whole file at a local (Windows) path, or "<missing>".
 std::string LocalFileText(const std::string& path);
 // The Range headers of the requests of `path`, in order.
