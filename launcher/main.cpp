@@ -4,11 +4,9 @@
 #include <windows.h>
 
 #include "base/module_path.h"
-#include "base/thread_registry.h"
 #include "browser/cef_manager.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/process_entry.h"
-#include "launcher/engine/state.h"
 #include "launcher/windows/box_presenter.h"
 #include "launcher/windows/main_form.h"
 
@@ -39,28 +37,10 @@ void CreateMainWindow(LauncherData& model) {
   if (MainForm* form = MainForm::Create(model)) form->Show();
 }
 
-// The update-error box over the main window, from the worker.
-void ShowUpdateErrorBox(LauncherData& model, const std::wstring& errorText,
-                        const std::wstring& noButtonKey, const std::wstring& yesButtonKey,
-                        std::function<void(int32_t)> callback) {
-  MessageBoxRequest request;
-  request.model = &model;
-  request.titleKey = kUpdateErrorTitleKey;
-  request.contentKey = kUpdateErrorContentKey;
-  request.detailText = errorText;
-  request.noKey = noButtonKey;
-  request.yesKey = yesButtonKey;
-  request.callback = std::move(callback);
-  ThreadRegistry::PostTask(kMainThreadId, [request] { ShowMessageBoxRequest(request); });
-}
-
-ModelHooks ProgramModelHooks(LauncherData& model) {
+ModelHooks ProgramModelHooks() {
   ModelHooks hooks;
-  hooks.showUpdateErrorBox = [&model](const std::wstring& errorText, const std::wstring& noKey,
-                                      const std::wstring& yesKey,
-                                      std::function<void(int32_t)> callback) {
-    ShowUpdateErrorBox(model, errorText, noKey, yesKey, std::move(callback));
-  };
+  hooks.showMessageBox = &ShowMessageBoxRequest;
+  hooks.showOptionsBox = &ShowOptionsBoxRequest;
   return hooks;
 }
 
@@ -78,6 +58,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   // Every relative path of the launcher is relative to its own folder.
   SetCurrentDirectoryW(zbase::GetModuleDirectory().c_str());
   LauncherData& model = LauncherData::Instance();
-  model.SetHooks(ProgramModelHooks(model));
+  model.SetHooks(ProgramModelHooks());
   return RunLauncherProcess(GetCommandLineW(), model, ProgramHooks(model));
 }

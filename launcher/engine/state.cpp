@@ -4,6 +4,7 @@
 
 #include "base/text_encoding.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/core/text_keys.h"
 
 namespace {
 
@@ -43,5 +44,13 @@ void State::ShowUpdateError(const std::wstring& noButtonKey, const std::wstring&
   const std::wstring errorText = ErrorText();
   model.ReportLauncherStep(MultiByteFromWide(errorText, kUtf8CodePage), "", "", kErrorActionType, "", true);
   model.updateErrorShown = true;
-  model.ShowUpdateErrorBox(errorText, noButtonKey, yesButtonKey, std::move(callback));
+  MessageBoxRequest request;
+  request.titleKey = kErrorNoticeKey;
+  // Looked up now: the box shows the text of the language in use when the error came.
+  request.contentText = model.LanguageText(kUpdateErrorKey);
+  request.detailText = errorText;
+  request.noKey = noButtonKey;
+  request.yesKey = yesButtonKey;
+  request.callback = std::move(callback);
+  model.ShowMessageBox(std::move(request));
 }

@@ -43,10 +43,6 @@ enum UpdateStage : int32_t {
 // Whether two stage values are the same update (0 against any other value).
 inline bool SameStage(int32_t a, int32_t b) { return (a == kLauncherStage) == (b == kLauncherStage); }
 
-// The language-table keys the update-error box shows.
-inline constexpr const wchar_t* kUpdateErrorTitleKey = L"STRING_ERROR_NOTICE";
-inline constexpr const wchar_t* kUpdateErrorContentKey = L"STRING_ERROR_UPDATE";
-
 class State {
  public:
   // A state of the game stage.

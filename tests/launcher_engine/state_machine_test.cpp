@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/thread_registry.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/engine/state.h"
 #include "launcher/engine/state_results.h"
@@ -198,18 +199,18 @@ TEST_F(StateMachineTest, TheUpdateErrorShowsCodeMessageAndDetail) {
 }
 
 TEST_F(StateMachineTest, ShowingTheUpdateErrorReportsItAndMarksItUntilTheNextState) {
+  testsupport::RegisteredThread ui(kMainThreadId, zbase::MessageLoop::kDefault);
   std::vector<std::string> reports;
-  std::vector<std::wstring> boxes;
-  std::function<void(int32_t)> boxCallback;
+  std::vector<MessageBoxRequest> boxes;
   ModelHooks hooks;
   hooks.reportLauncherStep = [&](const std::string& info, const std::string& speed, const std::string& size,
                                  const std::string& action, const std::string& step, bool immediate) {
     reports.push_back(info + "|" + speed + "|" + size + "|" + action + "|" + step + "|" + (immediate ? "now" : "queued"));
   };
-  hooks.showUpdateErrorBox = [&](const std::wstring& text, const std::wstring& no, const std::wstring& yes,
-                                 std::function<void(int32_t)> callback) {
-    boxes.push_back(text + L"|" + no + L"|" + yes);
-    boxCallback = std::move(callback);
+  hooks.languageText = [](const std::wstring& key) { return key == L"STRING_ERROR_UPDATE" ? L"Update failed:" : key; };
+  hooks.showMessageBox = [&](const MessageBoxRequest& request) {
+    EXPECT_EQ(ThreadRegistry::CurrentThreadId(), kMainThreadId);
+    boxes.push_back(request);
   };
   model().SetHooks(hooks);
 
@@ -219,13 +220,24 @@ TEST_F(StateMachineTest, ShowingTheUpdateErrorReportsItAndMarksItUntilTheNextSta
   state->detail = "x";
   int32_t answer = -1;
   state->ShowUpdateError(L"STRING_CANCEL", L"STRING_ERROR_RETRY", [&](int32_t choice) { answer = choice; });
+  ui.RunAndWait();
 
   EXPECT_EQ(reports, std::vector<std::string>{"7\nRequest Failed(x)|||exception||now"});
-  EXPECT_EQ(boxes, std::vector<std::wstring>{L"7\nRequest Failed(x)|STRING_CANCEL|STRING_ERROR_RETRY"});
-  ASSERT_TRUE(boxCallback);
-  boxCallback(1);
+  ASSERT_EQ(boxes.size(), 1u);
+  const MessageBoxRequest& box = boxes[0];
+  EXPECT_EQ(box.titleKey, L"STRING_ERROR_NOTICE");
+  EXPECT_EQ(box.contentKey, L"");
+  EXPECT_EQ(box.contentText, L"Update failed:") << "the text of the language in use, as plain text";
+  EXPECT_EQ(box.detailText, L"7\nRequest Failed(x)");
+  EXPECT_EQ(box.noKey, L"STRING_CANCEL");
+  EXPECT_EQ(box.yesKey, L"STRING_ERROR_RETRY");
+  EXPECT_FALSE(box.swapButtonLooks);
+  EXPECT_EQ(box.model, &model());
+  ASSERT_TRUE(box.callback);
+  box.callback(1);
   EXPECT_EQ(answer, 1);
   EXPECT_TRUE(model().updateErrorShown);
+  EXPECT_FALSE(model().messageBoxShown) << "the update error is no plain box";
 
   // Any new state withdraws the mark, even while the box is still open.
   MakeState(journal_, "prepare", kPrepareStateId);
