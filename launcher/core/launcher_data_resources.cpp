@@ -11,8 +11,8 @@
 #include "launcher/core/launcher_message.h"
 
 void LauncherData::OpenResourceZip() {
+  CallHook(hooks_.closeResourceZip);
   if (FileOpensForReading(std::wstring(kResourceArchiveName))) {
-    CallHook(hooks_.closeResourceZip);
     const std::wstring copy = NormalizePath(GetUpdateDirW(), true) + kResourceArchiveCopyName;
     if (CopyFileW(kResourceArchiveName, copy.c_str(), FALSE)) {
       CallHook(hooks_.openResourceZipFile, copy);
@@ -20,7 +20,6 @@ void LauncherData::OpenResourceZip() {
     }
   }
   // No outside archive, or no copy of it (the folder "update" may not exist yet).
-  CallHook(hooks_.closeResourceZip);
   const void* data = nullptr;
   size_t size = 0;
   if (hooks_.findEmbeddedResourceZip && hooks_.findEmbeddedResourceZip(data, size)) {
