@@ -115,6 +115,10 @@ inline constexpr const wchar_t* kChannelThemeConfigName = L"common_config_CHANNE
 inline constexpr const wchar_t* kThemeConfigName = L"common_config.json";
 inline constexpr const char* kLauncherVersionMapName = "launcher_version_map.txt";
 inline constexpr const char* kGameVersionMapName = "version_map.txt";
+// A map fetched from the content servers waits under these names beside the installed one
+// until its update has been applied.
+inline constexpr const char* kFetchedLauncherMapName = "tmp_launcher_version_map.txt";
+inline constexpr const char* kFetchedGameMapName = "tmp_version_map.txt";
 inline constexpr const char* kPreDownloadVersionMapName = "predownload_version_map.txt";
 inline constexpr const char* kPartialPreDownloadMapName = "tmp_predownload_version_map.txt";
 inline constexpr const char* kDefaultLauncherVersion = "1.0.0";

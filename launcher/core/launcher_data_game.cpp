@@ -21,7 +21,6 @@ constexpr const wchar_t* kInstanceSlots = L"0|1";
 // Games from this version on are told the platform and the slots.
 constexpr int32_t kFirstVersionWithPlatform = 10077;
 constexpr const wchar_t* kGameLogName = L"log.txt";
-constexpr const wchar_t* kPartialGameMapName = L"tmp_version_map.txt";
 // Analytics of a started game.
 constexpr const char* kRunGameInfo = "rungame";
 constexpr const char* kRunGameStep = "pre_install";
@@ -78,5 +77,6 @@ bool LauncherData::IsGameInstalled(const std::wstring& folder) const {
 }
 
 bool LauncherData::HasPartialDownload() const {
-  return FileOpensForReading(NormalizePath(Settings().gamePath, true) + kPartialGameMapName);
+  return FileOpensForReading(NormalizePath(Settings().gamePath, true) +
+                             WideFromMultiByte(kFetchedGameMapName, kUtf8CodePage));
 }

@@ -1,10 +1,12 @@
 #include "launcher/engine/state.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/text_encoding.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/text_keys.h"
+#include "launcher/engine/patch_policy.h"
 
 namespace {
 
@@ -36,6 +38,12 @@ std::wstring State::ErrorText() const {
   text += WideFromMultiByte(message, kUtf8CodePage);
   if (!detail.empty()) text += L"(" + WideFromMultiByte(detail, kUtf8CodePage) + L")";
   return text;
+}
+
+std::string State::BuildPatchPath(const std::string& file) const {
+  std::string versionFolder = PatchBaseVersion(stage);
+  std::replace(versionFolder.begin(), versionFolder.end(), '.', '_');
+  return std::string(kPatchFolderName) + "/" + versionFolder + "/" + file;
 }
 
 void State::ShowUpdateError(const std::wstring& noButtonKey, const std::wstring& yesButtonKey,

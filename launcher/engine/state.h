@@ -40,6 +40,8 @@ enum UpdateStage : int32_t {
   kGameStage = 1,
 };
 
+inline constexpr const char* kPatchFolderName = "patchs";
+
 // Whether two stage values are the same update (0 against any other value).
 inline bool SameStage(int32_t a, int32_t b) { return (a == kLauncherStage) == (b == kLauncherStage); }
 
@@ -79,6 +81,11 @@ class State {
   // The error as the box shows it: the code (when not 0) and a line break, the message, and
   // the detail in parentheses (when not empty).
   std::wstring ErrorText() const;
+
+  // Where `file` (a patch's name, or "patch_list.txt") lies on the content servers: in the
+  // folder "patchs", below the folder of the installed version the stage's patches start from
+  // (the launcher's version with "_" for ".").
+  std::string BuildPatchPath(const std::string& file) const;
 
   // Which update the state serves (UpdateStage).
   int32_t stage;
