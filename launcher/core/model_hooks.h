@@ -1,11 +1,14 @@
 // The model sits below the parts of the program that it starts and feeds: the download and
 // update engine, the UI framework and the launcher's fonts. It reaches them through these
 // entry points, which the program installs before LauncherData::LoadAll
-// (LauncherData::SetHooks). An entry left empty does nothing, so the model also works alone.
+// (LauncherData::SetHooks). An entry left empty does nothing, so the model also works alone;
+// only the fonts, which live beside the model, are installed unless a program says otherwise.
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include "launcher/core/launcher_fonts.h"
 
 class State;
 
@@ -33,5 +36,5 @@ struct ModelHooks {
   std::function<void(const std::wstring& key, const std::wstring& text)> setStringOverride;
 
   // Installs and registers the fonts the launcher carries (once per start).
-  std::function<void()> installLauncherFonts;
+  std::function<void()> installLauncherFonts = [] { InstallLauncherFonts(); };
 };
