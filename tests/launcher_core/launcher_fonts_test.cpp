@@ -13,6 +13,7 @@
 #include "launcher/core/command_line_overrides.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_fonts.h"
+#include "platform/gdi/installed_fonts.h"
 #include "platform/testing/files.h"
 #include "platform/testing/registry.h"
 #include "tests/support/file_bytes.h"
@@ -69,6 +70,15 @@ TEST_F(LauncherFontsTest, AStartWritesTheCarriedFontsIntoTheFontsFolderAndRegist
   EXPECT_EQ(LauncherUiFontFamilies.buttonFontFamily, L"思源黑体 CN Regular");
   EXPECT_EQ(LauncherUiFontFamilies.buttonBoldFontFamily, L"思源黑体 CN Bold");
   EXPECT_EQ(LauncherUiFontFamilies.buttonItalicFontFamily, L"思源黑体 CN Regular");
+}
+
+// The text stack finds the installed files, and each face by the name it was registered with.
+TEST_F(LauncherFontsTest, InstalledFontsAreFoundByTheirRegisteredFaceNames) {
+  ASSERT_EQ(InstallLauncherFonts(), 1);
+  EXPECT_EQ(platform::AddInstalledFontsToFontconfig(), 4);
+  for (size_t font = 0; font < kLauncherFontCount; ++font) {
+    EXPECT_EQ(platform::InstalledFontFileForFace(LauncherFontNames[font]), InstalledFont(font)) << font;
+  }
 }
 
 TEST_F(LauncherFontsTest, FontsAlreadyInTheFolderAreLeftAsTheyAreAndRegistered) {
