@@ -3,6 +3,8 @@
 #include "base/folders.h"
 #include "base/launcher_dirs.h"
 #include "base/path_text.h"
+#include "launcher/core/launcher_message.h"
+#include "launcher/engine/state.h"
 
 namespace {
 
@@ -23,13 +25,10 @@ LauncherData::LauncherData() : publishedState_(PackState(kNoState, kNoState)) {}
 LauncherData::~LauncherData() {
   (void)currentState_.release();
   (void)preDownloadState_.release();
+  for (std::unique_ptr<State>& state : retiredStates_) (void)state.release();
 }
 
 void LauncherData::SetHooks(ModelHooks hooks) { hooks_ = std::move(hooks); }
-
-void LauncherData::StateDeleter::operator()(State* state) const {
-  if (hooks->deleteState) hooks->deleteState(state);
-}
 
 std::string LauncherData::SaveFilePath(const char* name) const { return NormalizePath(GetSaveDirA(), true) + name; }
 
@@ -52,11 +51,13 @@ void LauncherData::InitUpdateState() {
 void LauncherData::ResetUpdateState() {
   if (hooks_.stopDownloadManager) hooks_.stopDownloadManager();
   if (currentState_) {
-    if (hooks_.exitState) hooks_.exitState(*currentState_);
+    currentState_->Exit(nullptr);
     PublishCurrentState(kNoState, kNoState);
     currentState_.reset();
   }
+  // The pre-download machine ends without its Exit: the transfers are cancelled already.
   preDownloadState_.reset();
+  retiredStates_.clear();
   for (const char* key : kVersionMapKeys) versionMaps.erase(key);
 }
 
@@ -82,8 +83,13 @@ HWND LauncherData::MainWindow() const {
   return mainWindow_;
 }
 
-void LauncherData::SetMainWindowHandle(HWND window) {
+void LauncherData::SetMainWindow(HWND window) {
   zbase::AutoLock hold(lock_);
+  if (window) {
+    SetPropW(window, kLauncherWindowProperty, window);
+  } else if (mainWindow_) {
+    RemovePropW(mainWindow_, kLauncherWindowProperty);
+  }
   mainWindow_ = window;
 }
 

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -228,12 +229,20 @@ class LauncherData {
 
   // The main window, null while there is none.
   HWND MainWindow() const;
-  void SetMainWindowHandle(HWND window);
+  // Records the main window and marks it with its property kLauncherWindowProperty (by
+  // which other processes find it); null removes the mark from the recorded window and
+  // forgets it. The main window calls it when its layout is ready and when it closes. UI
+  // thread.
+  void SetMainWindow(HWND window);
 
   // The game client's windows, dead ones included until the list is rebuilt.
   std::vector<HWND> GameWindows() const;
   void SetGameWindows(std::vector<HWND> windows);
+  // A window the game registered (LauncherMessage::GameRegisterWindow).
   void AddGameWindow(HWND window);
+  // Rebuilds the list from the top-level windows whose property kGameWindowProperty holds
+  // their own handle, in desktop order.
+  void FindGameWindows();
 
   // The announcement page's base address from the directory answer.
   std::string ActivityAddr() const;
@@ -248,7 +257,85 @@ class LauncherData {
   // Called by the worker whenever the current state changes (kNoState, kNoState for none).
   void PublishCurrentState(int32_t id, int32_t stage);
 
-  // ---- Worker only.
+  // ---- Notices and checks. Any thread; the work is posted to the thread that does it, and
+  // dropped when that thread is not registered. The posted tasks hold the model directly: it
+  // lives until the process ends.
+
+  // Sends `message` to the main window on the UI thread; nothing is sent when no main window
+  // is recorded by the time the task runs (it has closed, or is not made yet).
+  void NotifyMainWindow(UINT message, WPARAM wParam, LPARAM lParam);
+  // Sends `message` to the game client's windows from the worker: to every live window of
+  // the list (rebuilt by FindGameWindows when empty), else to the window of class
+  // kGameWindowClass. Each send waits for the game's answer.
+  void NotifyGameWindows(UINT message, WPARAM wParam, LPARAM lParam);
+  // Starts a game check: enterGameAfterCheck := enterGame, but false when honourDisable is
+  // set and "setting.json" disables entering the game; then the worker makes a game-stage
+  // PrepareState current.
+  void StartGameCheck(bool enterGame, bool honourDisable);
+  // Starts a launcher check (never enters the game).
+  void StartLauncherCheck();
+  // Starts the pre-download machine on the worker unless it runs already.
+  void StartPreDownload();
+  // Ends the pre-download machine on the worker (its Exit, then it is deleted).
+  void StopPreDownload();
+  // Pauses the downloads, or ends the pause; the main window is told
+  // (LauncherMessage::PauseChanged).
+  void TogglePauseDownload();
+
+  // ---- The game client.
+
+  // Starts the game client: "ZEPH.exe" in the game folder, started by its quoted path with
+  // the installed map's MD5 `md5` (or "empty") and, for an empty installed version or one of
+  // 10077 and later, the platform word and the slots "0|1"; working directory the game folder.
+  // Only slot 0 starts a game. False when it was not started: the main window is asked to
+  // show itself again (it hid itself for the game) and the Windows error stays in
+  // GetLastError. Worker or UI thread.
+  bool LaunchGame(const std::string& md5, int32_t slot);
+  // The game client is present in `folder` (the game folder when empty). UI thread.
+  bool IsGameInstalled(const std::wstring& folder) const;
+  // An interrupted game download is present in the game folder. UI thread.
+  bool HasPartialDownload() const;
+
+  // ---- Reports, boxes and statistics the engine asks for (model_hooks.h).
+
+  // A speed sample of the game's downloads for the download manager's statistics.
+  void AddSpeedSample(double bytesPerSecond);
+
+  // The launcher-step analytics event, sent at once when `immediate`, else queued.
+  void ReportLauncherStep(const std::string& printInfo, const std::string& speed, const std::string& size,
+                          const std::string& actionType, const std::string& step, bool immediate);
+  // The update-error box with `errorText` below the update-error text (State::ShowUpdateError).
+  void ShowUpdateErrorBox(const std::wstring& errorText, const std::wstring& noButtonKey,
+                          const std::wstring& yesButtonKey, std::function<void(int32_t)> callback);
+
+  // ---- The update machine. Worker only.
+
+  // Replaces the current state by `next` (null: none): the current state's Exit(next) while
+  // it is still current, then next's Enter(previous) while the previous one still exists,
+  // then the previous one is deleted. A next state of the current state's id and stage is
+  // refused and deleted: the current state stays and is told nothing.
+  void ChangeState(std::unique_ptr<State> next);
+  // The worker tick's part of the states: the current state's Tick, then the pre-download
+  // machine's.
+  void TickStates();
+  // Ends the pre-download machine at once, when it runs: its Exit with no next state, then it
+  // leaves its slot (and is deleted once no call into it is running). A check that starts and
+  // the machine's own end use it.
+  void EndPreDownload();
+
+  // Open while the worker calls into a state (a tick, a result): a state replaced meanwhile
+  // is deleted only when the outermost scope closes, so no state is deleted while one of its
+  // own operations is still running.
+  class StateCallScope {
+   public:
+    explicit StateCallScope(LauncherData& model);
+    ~StateCallScope();
+    StateCallScope(const StateCallScope&) = delete;
+    StateCallScope& operator=(const StateCallScope&) = delete;
+
+   private:
+    LauncherData& model_;
+  };
 
   // The current state of the update machine and the pre-download machine's state.
   State* CurrentState() const { return currentState_.get(); }
@@ -315,12 +402,9 @@ class LauncherData {
   std::atomic<bool> messageBoxShown{false};
 
  private:
-  // Hands a state to the engine to delete; holds the hooks of the model that owns the slot.
-  struct StateDeleter {
-    const ModelHooks* hooks;
-    void operator()(State* state) const;
-  };
-  using StateSlot = std::unique_ptr<State, StateDeleter>;
+  // Deletes the state now, or when the outermost StateCallScope closes.
+  void RetireState(std::unique_ptr<State> state);
+  void PublishState(const State* state);
 
   void ApplyThemeConfig(const Json::Value& root, const std::string& languageCode);
   std::string SaveFilePath(const char* name) const;
@@ -338,8 +422,11 @@ class LauncherData {
 
   std::atomic<int64_t> publishedState_;
 
-  StateSlot currentState_{nullptr, StateDeleter{&hooks_}};
-  StateSlot preDownloadState_{nullptr, StateDeleter{&hooks_}};
+  std::unique_ptr<State> currentState_;
+  std::unique_ptr<State> preDownloadState_;
+  // Worker only: open StateCallScopes, and the states replaced while one was open.
+  int32_t stateCallDepth_ = 0;
+  std::vector<std::unique_ptr<State>> retiredStates_;
 
   std::map<std::wstring, std::wstring> fileAliases_;
 };

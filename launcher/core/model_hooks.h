@@ -1,11 +1,14 @@
 // The model sits below the parts of the program that it starts and feeds: the download and
-// update engine, the UI framework and the launcher's fonts. It reaches them through these
-// entry points, which the program installs before LauncherData::LoadAll
-// (LauncherData::SetHooks). An entry left empty does nothing, so the model also works alone;
-// only the fonts, which live beside the model, are installed unless a program says otherwise.
+// update engine, the UI framework, the dialogs, the analytics and the launcher's fonts. It
+// reaches them through these entry points, which the program installs before
+// LauncherData::LoadAll (LauncherData::SetHooks). An entry left empty does nothing (a question
+// answers "no", a factory makes nothing), so the model also works alone; only the fonts, which
+// live beside the model, are installed unless a program says otherwise.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "launcher/core/launcher_fonts.h"
@@ -19,10 +22,36 @@ struct ModelHooks {
   // Stops the download manager at the worker's end: every transfer cancelled, the queued
   // analytics dropped, the pooled transfer handles released.
   std::function<void()> stopDownloadManager;
-  // A state's Exit with no next state.
-  std::function<void(State& state)> exitState;
-  // Deletes a state (the model owns its states but does not see their class).
-  std::function<void(State* state)> deleteState;
+  // The first state of a check of the given stage (PrepareState).
+  std::function<std::unique_ptr<State>(int32_t stage)> makePrepareState;
+  // The pre-download machine (PreDownloadState).
+  std::function<std::unique_ptr<State>()> makePreDownloadState;
+  // The user's pause of the downloads: whether it is on; turning it on (no transfer starts,
+  // the active ones hold still); turning it off (the transfers go on and the main window and
+  // the analytics are told); the analytics of a pause (the progress report "pause" and the
+  // download-end report "15", "click_launch_pause_game", only while transfers are active).
+  std::function<bool()> downloadsPaused;
+  std::function<void()> pauseDownloads;
+  std::function<void()> resumeDownloads;
+  std::function<void()> reportPause;
+  // A speed sample of the game's downloads for the speed statistics (bytes per second).
+  std::function<void(double bytesPerSecond)> addSpeedSample;
+
+  // Dialogs.
+  // The update-error box on the UI thread over the main window: the title key
+  // "STRING_ERROR_NOTICE", the text of "STRING_ERROR_UPDATE" looked up when the box is asked
+  // for, `errorText` as plain text and the two buttons' language-table keys; the callback runs
+  // once on the UI thread (1 yes, 0 no), never when no main window is recorded.
+  std::function<void(const std::wstring& errorText, const std::wstring& noButtonKey,
+                     const std::wstring& yesButtonKey, std::function<void(int32_t)> callback)>
+      showUpdateErrorBox;
+
+  // Analytics.
+  // The launcher-step event: print info, speed, size, action type, step; sent at once or
+  // queued.
+  std::function<void(const std::string& printInfo, const std::string& speed, const std::string& size,
+                     const std::string& actionType, const std::string& step, bool immediate)>
+      reportLauncherStep;
 
   // UI framework.
   // Sets the channel that controls with a channel list are shown for.

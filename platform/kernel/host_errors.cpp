@@ -44,6 +44,8 @@ DWORD WindowsErrorFromErrno(int error) {
     case EBUSY:
     case ETXTBSY:  // a running program's executable opened for writing
       return ERROR_SHARING_VIOLATION;
+    case ENOEXEC:
+      return ERROR_BAD_EXE_FORMAT;
     default:
       return ERROR_GEN_FAILURE;
   }

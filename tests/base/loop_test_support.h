@@ -64,6 +64,10 @@ class Journal {
   std::function<void()> Record(std::string entry) {
     return [this, entry] { Add(entry); };
   }
+  void Clear() {
+    std::lock_guard<std::mutex> guard(lock_);
+    entries_.clear();
+  }
 
  private:
   mutable std::mutex lock_;

@@ -9,6 +9,64 @@
 // ERROR_INSUFFICIENT_BUFFER.
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
+typedef struct _STARTUPINFOW {
+  DWORD cb;
+  LPWSTR lpReserved;
+  LPWSTR lpDesktop;
+  LPWSTR lpTitle;
+  DWORD dwX;
+  DWORD dwY;
+  DWORD dwXSize;
+  DWORD dwYSize;
+  DWORD dwXCountChars;
+  DWORD dwYCountChars;
+  DWORD dwFillAttribute;
+  DWORD dwFlags;
+  WORD wShowWindow;
+  WORD cbReserved2;
+  LPBYTE lpReserved2;
+  HANDLE hStdInput;
+  HANDLE hStdOutput;
+  HANDLE hStdError;
+} STARTUPINFOW, *LPSTARTUPINFOW;
+
+typedef struct _PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+} PROCESS_INFORMATION, *PPROCESS_INFORMATION, *LPPROCESS_INFORMATION;
+
+#define STARTF_USESHOWWINDOW 0x00000001u
+
+// The exit code GetExitCodeProcess reports while the process runs.
+#define STILL_ACTIVE 259u
+
+// Starts a program as a real host process. It inherits the caller's environment (and with it
+// the session folder) and standard streams, and no other open file.
+// - applicationName: the executable's path (Windows form, relative to the current directory),
+//   used as it is. When null, the command line names it: its first part when that is quoted,
+//   else the shortest prefix ending before a blank that names a file, ".exe" added to a name
+//   without extension (how Windows reads an unquoted C:\Program Files\x.exe).
+// - commandLine: the process's argv, cut as CommandLineToArgvW cuts it; null means the
+//   application name alone.
+// - currentDirectory: the child's working directory (Windows form), else the caller's.
+// - creationFlags must be 0 and environment null; the start-up information is not needed
+//   (there is no console, and windows show as they are told).
+// Fails with ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED or ERROR_BAD_EXE_FORMAT for the
+// executable and ERROR_DIRECTORY for a working directory that is not a folder. Both returned
+// handles are signalled once the process has ended; close them with CloseHandle.
+BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
+                           LPSECURITY_ATTRIBUTES processAttributes,
+                           LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
+                           DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
+                           LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation);
+// STILL_ACTIVE while the process runs; then its exit status, the code given to
+// TerminateProcess, or 128 plus the number of the signal that ended it.
+BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+// Ends the process at once; its exit code becomes `exitCode`.
+BOOL WINAPI TerminateProcess(HANDLE process, UINT exitCode);
+
 #define MEM_COMMIT 0x00001000u
 #define MEM_FREE 0x00010000u
 #define MEM_PRIVATE 0x00020000u

@@ -1,0 +1,56 @@
+// The model's voice: notices to the main window on the UI thread, messages to the game
+// client's windows from the worker, and the reports and boxes the engine asks for.
+#include <utility>
+
+#include "base/thread_registry.h"
+#include "launcher/core/launcher_data.h"
+#include "launcher/core/launcher_message.h"
+
+void LauncherData::NotifyMainWindow(UINT message, WPARAM wParam, LPARAM lParam) {
+  ThreadRegistry::PostTask(kMainThreadId, [this, message, wParam, lParam] {
+    // Read when the task runs: a window that has closed meanwhile gets nothing.
+    HWND window = MainWindow();
+    if (window) SendMessageW(window, message, wParam, lParam);
+  });
+}
+
+void LauncherData::NotifyGameWindows(UINT message, WPARAM wParam, LPARAM lParam) {
+  ThreadRegistry::PostTask(kMiscThreadId, [this, message, wParam, lParam] {
+    if (GameWindows().empty()) FindGameWindows();
+    const std::vector<HWND> windows = GameWindows();
+    if (windows.empty()) {
+      HWND window = FindWindowW(kGameWindowClass, nullptr);
+      if (window) SendMessageW(window, message, wParam, lParam);
+      return;
+    }
+    for (HWND window : windows) {
+      if (IsWindow(window)) SendMessageW(window, message, wParam, lParam);
+    }
+  });
+}
+
+void LauncherData::FindGameWindows() {
+  std::vector<HWND> found;
+  for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window && IsWindow(window);
+       window = GetWindow(window, GW_HWNDNEXT)) {
+    if (GetPropW(window, kGameWindowProperty) == window) found.push_back(window);
+  }
+  SetGameWindows(std::move(found));
+}
+
+void LauncherData::AddSpeedSample(double bytesPerSecond) {
+  if (hooks_.addSpeedSample) hooks_.addSpeedSample(bytesPerSecond);
+}
+
+void LauncherData::ReportLauncherStep(const std::string& printInfo, const std::string& speed,
+                                      const std::string& size, const std::string& actionType,
+                                      const std::string& step, bool immediate) {
+  if (hooks_.reportLauncherStep) hooks_.reportLauncherStep(printInfo, speed, size, actionType, step, immediate);
+}
+
+void LauncherData::ShowUpdateErrorBox(const std::wstring& errorText, const std::wstring& noButtonKey,
+                                      const std::wstring& yesButtonKey, std::function<void(int32_t)> callback) {
+  if (hooks_.showUpdateErrorBox) {
+    hooks_.showUpdateErrorBox(errorText, noButtonKey, yesButtonKey, std::move(callback));
+  }
+}

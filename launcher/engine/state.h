@@ -1,0 +1,96 @@
+// The update machine is a set of state objects, one of which is current at a time
+// (LauncherData::CurrentState), plus the pre-download machine's own state. State is what they
+// all share: the stage they serve, the outcome of their work and the operations the machine
+// calls on them.
+//
+// Threads: states are created, ticked, replaced and deleted on the worker thread only, and
+// their result slots run there too (inside DownloadManager calls the worker makes). Other
+// threads see the current state only as LauncherData::CurrentStateSummary.
+//
+// Lifetime: LauncherData owns the states. A state hands itself over with
+// LauncherData::ChangeState; the one replaced is deleted only after every call into a state
+// that was running at that moment has returned, so a state may replace itself from its own
+// Tick or result slot, though it must not rely on being current afterwards.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The value of State::GetId for each kind of state.
+enum StateId : int32_t {
+  kBaseStateId = 0,
+  kPrepareStateId = 1,
+  kRequestRemoteStateId = 2,
+  kCheckVersionStateId = 3,
+  kRequestPatchStateId = 4,
+  kDownloadFilesStateId = 5,
+  kApplyUpdateStateId = 6,
+  kEnterGameStateId = 7,
+  kExceptionStateId = 8,
+  kPreDownloadStateId = 9,
+};
+
+// Which update a state serves. Code that tells stages apart tests for the launcher stage
+// against any other value.
+enum UpdateStage : int32_t {
+  // The launcher's own files beside the executable.
+  kLauncherStage = 0,
+  // Installing or updating the game folder.
+  kGameStage = 1,
+};
+
+// Whether two stage values are the same update (0 against any other value).
+inline bool SameStage(int32_t a, int32_t b) { return (a == kLauncherStage) == (b == kLauncherStage); }
+
+// The language-table keys the update-error box shows.
+inline constexpr const wchar_t* kUpdateErrorTitleKey = L"STRING_ERROR_NOTICE";
+inline constexpr const wchar_t* kUpdateErrorContentKey = L"STRING_ERROR_UPDATE";
+
+class State {
+ public:
+  // A state of the game stage.
+  State();
+  explicit State(int32_t stage);
+  virtual ~State();
+
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // The operations in the order the machine fixes.
+  virtual int32_t GetId() const;
+  // Made current; `previous` (null for none) still exists during the call.
+  virtual void Enter(State* previous) = 0;
+  // Every worker tick while current (the pre-download machine: while it runs).
+  virtual void Tick() = 0;
+  // About to be replaced by `next` (null when the machine ends) while still current.
+  virtual void Exit(State* next) = 0;
+  // Results of the DownloadManager calls the state made; the arguments are those of the
+  // download callbacks without the cookie. The base ignores them.
+  virtual void OnFileDownloaded(int32_t code, const std::string& url, const std::string& message);
+  virtual void OnRequestDone(int32_t code, const std::string& url, const char* data, int32_t length,
+                             const std::string& error);
+  virtual void OnProbeDone(int32_t code, const std::string& url, bool found, const std::string& error);
+  virtual void OnProgress(double bytesPerSecond);
+
+  // Shows the update-error box over the main window: the text of "STRING_ERROR_UPDATE", the
+  // error text below it and two buttons with the given language-table keys (an empty key hides
+  // its button). `callback` runs once on the UI thread, with 1 for the yes button and 0 for
+  // the no button, Escape or closing; never when there is no main window. Also reports the
+  // error to the analytics and marks LauncherData::updateErrorShown.
+  void ShowUpdateError(const std::wstring& noButtonKey, const std::wstring& yesButtonKey,
+                       std::function<void(int32_t)> callback);
+  // The error as the box shows it: the code (when not 0) and a line break, the message, and
+  // the detail in parentheses (when not empty).
+  std::wstring ErrorText() const;
+
+  // Which update the state serves (UpdateStage).
+  int32_t stage;
+  // 0 pending, above 0 done, below 0 failed.
+  int32_t result = 0;
+  // The failure: an error code (0 for none), a message and a detail (often the URL or the
+  // server's answer), UTF-8.
+  int32_t code = 0;
+  std::string message;
+  std::string detail;
+};
