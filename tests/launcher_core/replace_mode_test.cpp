@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -43,10 +42,9 @@ bool WaitUntil(const std::function<bool()>& condition) {
 }
 
 std::string Md5OfFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
   std::string digest;
   int64_t size = 0;
-  Md5OfStream(file, digest, size);
+  FileMatchesMd5(path, "", digest, size);
   return digest;
 }
 

@@ -47,10 +47,9 @@ void HandOff(const std::string& flags) {
 }
 
 void ReportStart() {
-  std::ifstream self("/proc/self/exe", std::ios::binary);
   std::string digest;
   int64_t size = 0;
-  Md5OfStream(self, digest, size);
+  FileMatchesMd5("/proc/self/exe", "", digest, size);
   std::ofstream("started.txt", std::ios::app) << digest << "\n";
 }
 
