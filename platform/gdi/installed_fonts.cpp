@@ -7,7 +7,6 @@
 
 #include <map>
 #include <mutex>
-#include <utility>
 
 #include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
@@ -19,12 +18,18 @@ constexpr const wchar_t* kFontsFolder = L"C:\\Windows\\Fonts";
 constexpr const wchar_t* kFontsKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 constexpr const wchar_t* kFaceSuffixes[] = {L" (TrueType)", L" (OpenType)"};
 
-// Host path -> (size, modification time) of what was added.
-using AddedFonts = std::map<std::string, std::pair<off_t, struct timespec>>;
+// What a font file was when it was added: its size and modification time.
+struct FileVersion {
+  off_t size;
+  struct timespec modified;
 
-bool SameVersion(const std::pair<off_t, struct timespec>& a, const struct stat& info) {
-  return a.first == info.st_size && a.second.tv_sec == info.st_mtim.tv_sec && a.second.tv_nsec == info.st_mtim.tv_nsec;
-}
+  bool IsOf(const struct stat& info) const {
+    return size == info.st_size && modified.tv_sec == info.st_mtim.tv_sec && modified.tv_nsec == info.st_mtim.tv_nsec;
+  }
+};
+
+// Host path -> the version that was added.
+using AddedFonts = std::map<std::string, FileVersion>;
 
 }  // namespace
 
@@ -42,9 +47,9 @@ int AddInstalledFontsToFontconfig() {
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     auto known = added->find(path);
-    if (known != added->end() && SameVersion(known->second, info)) continue;
+    if (known != added->end() && known->second.IsOf(info)) continue;
     if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) continue;
-    (*added)[path] = {info.st_size, info.st_mtim};
+    (*added)[path] = FileVersion{info.st_size, info.st_mtim};
     ++count;
   }
   closedir(listing);
