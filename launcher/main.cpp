@@ -1,4 +1,83 @@
-// The launcher's entry point.
+// The launcher's entry point: makes the executable's folder the working directory, installs
+// the parts the entry and its threads drive, and runs the launcher.
+#include <ole2.h>
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return 0; }
+#include "base/module_path.h"
+#include "base/thread_registry.h"
+#include "browser/cef_manager.h"
+#include "launcher/core/launcher_data.h"
+#include "launcher/core/process_entry.h"
+#include "launcher/engine/state.h"
+#include "launcher/windows/box_presenter.h"
+#include "launcher/windows/main_form.h"
+
+namespace {
+
+// Starts OLE and the browser library when the folder "cef" is beside the executable.
+bool StartBrowserPlatform() {
+  if (!zav_comp::CefManager::AddBrowserDirToPath()) return false;
+  OleInitialize(nullptr);
+  cef_settings_t settings = {};
+  settings.size = sizeof settings;
+  zav_comp::CefManager::Instance().Initialize(
+      zbase::GetModuleDirectory() + zav_comp::kBrowserDataFolderName, settings);
+  return true;
+}
+
+void StopBrowserPlatform() {
+  zav_comp::CefManager& manager = zav_comp::CefManager::Instance();
+  // Only a library that started is shut down.
+  if (manager.IsRunning()) {
+    cef_shutdown();
+    manager.ClearRunning();
+  }
+  OleUninitialize();
+}
+
+void CreateMainWindow(LauncherData& model) {
+  if (MainForm* form = MainForm::Create(model)) form->Show();
+}
+
+// The update-error box over the main window, from the worker.
+void ShowUpdateErrorBox(LauncherData& model, const std::wstring& errorText,
+                        const std::wstring& noButtonKey, const std::wstring& yesButtonKey,
+                        std::function<void(int32_t)> callback) {
+  MessageBoxRequest request;
+  request.model = &model;
+  request.titleKey = kUpdateErrorTitleKey;
+  request.contentKey = kUpdateErrorContentKey;
+  request.detailText = errorText;
+  request.noKey = noButtonKey;
+  request.yesKey = yesButtonKey;
+  request.callback = std::move(callback);
+  ThreadRegistry::PostTask(kMainThreadId, [request] { ShowMessageBoxRequest(request); });
+}
+
+ModelHooks ProgramModelHooks(LauncherData& model) {
+  ModelHooks hooks;
+  hooks.showUpdateErrorBox = [&model](const std::wstring& errorText, const std::wstring& noKey,
+                                      const std::wstring& yesKey,
+                                      std::function<void(int32_t)> callback) {
+    ShowUpdateErrorBox(model, errorText, noKey, yesKey, std::move(callback));
+  };
+  return hooks;
+}
+
+LauncherHooks ProgramHooks(LauncherData& model) {
+  LauncherHooks hooks;
+  hooks.startBrowserPlatform = &StartBrowserPlatform;
+  hooks.stopBrowserPlatform = &StopBrowserPlatform;
+  hooks.createMainWindow = [&model] { CreateMainWindow(model); };
+  return hooks;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  // Every relative path of the launcher is relative to its own folder.
+  SetCurrentDirectoryW(zbase::GetModuleDirectory().c_str());
+  LauncherData& model = LauncherData::Instance();
+  model.SetHooks(ProgramModelHooks(model));
+  return RunLauncherProcess(GetCommandLineW(), model, ProgramHooks(model));
+}

@@ -310,6 +310,9 @@ class LauncherData {
 
   // ---- The update machine. Worker only.
 
+  // A new PrepareState of the stage, the first state of every check; null while the engine
+  // installs no factory.
+  std::unique_ptr<State> MakePrepareState(int32_t stage) const;
   // Replaces the current state by `next` (null: none): the current state's Exit(next) while
   // it is still current, then next's Enter(previous) while the previous one still exists,
   // then the previous one is deleted. A next state of the current state's id and stage is
@@ -376,6 +379,9 @@ class LauncherData {
   std::atomic<bool> newLauncherExe{false};
   // The restart prompt after a launcher update may still be shown.
   std::atomic<bool> restartPromptArmed{true};
+  // The temporary launcher copy has been started in "replace" mode in this run; the exit does
+  // not start a second one, which would apply the same waiting files at the same time.
+  std::atomic<bool> replaceModeStarted{false};
   // Browser files, and font files, of a launcher update wait in "update".
   std::atomic<bool> cefUpdatePending{false};
   std::atomic<bool> fontUpdatePending{false};

@@ -59,17 +59,21 @@ void LauncherData::TickStates() {
   if (preDownloadState_) preDownloadState_->Tick();
 }
 
+std::unique_ptr<State> LauncherData::MakePrepareState(int32_t stage) const {
+  return hooks_.makePrepareState ? hooks_.makePrepareState(stage) : nullptr;
+}
+
 void LauncherData::StartGameCheck(bool enterGame, bool honourDisable) {
   enterGameAfterCheck = enterGame && !(honourDisable && settingOverrides.DisableAutoEnterGame);
   ThreadRegistry::PostTask(kMiscThreadId, [this] {
-    if (hooks_.makePrepareState) ChangeState(hooks_.makePrepareState(kGameStage));
+    if (std::unique_ptr<State> prepare = MakePrepareState(kGameStage)) ChangeState(std::move(prepare));
   });
 }
 
 void LauncherData::StartLauncherCheck() {
   enterGameAfterCheck = false;
   ThreadRegistry::PostTask(kMiscThreadId, [this] {
-    if (hooks_.makePrepareState) ChangeState(hooks_.makePrepareState(kLauncherStage));
+    if (std::unique_ptr<State> prepare = MakePrepareState(kLauncherStage)) ChangeState(std::move(prepare));
   });
 }
 

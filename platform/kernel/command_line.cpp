@@ -1,5 +1,9 @@
 #include "platform/kernel/command_line.h"
 
+#include <windows.h>
+
+#include "platform/entry/entry.h"
+
 namespace platform {
 namespace {
 
@@ -80,3 +84,5 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
 }
 
 }  // namespace platform
+
+LPWSTR WINAPI GetCommandLineW() { return platform::ProcessCommandLine(); }

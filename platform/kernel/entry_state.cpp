@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/entry/entry.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
 
 namespace platform {
@@ -35,12 +36,20 @@ std::wstring QuoteArgument(const std::wstring& arg) {
   return out;
 }
 
+// The program path is read up to the next quote, without escapes, so it is only put in
+// quotes when it holds a blank.
+std::wstring QuoteProgramPath(const std::wstring& path) {
+  if (!path.empty() && path.find_first_of(L" \t") == std::wstring::npos) return path;
+  return L"\"" + path + L"\"";
+}
+
 }  // namespace
 
 void RecordProcessArguments(int argc, char** argv) {
-  std::wstring line;
-  for (int i = 0; i < argc; ++i) {
-    if (i) line.push_back(L' ');
+  if (argc < 1) return;
+  std::wstring line = QuoteProgramPath(WindowsPathFromHost(argv[0]));
+  for (int i = 1; i < argc; ++i) {
+    line.push_back(L' ');
     line += QuoteArgument(WideFromUtf8(argv[i]));
   }
   CommandLineText() = line;

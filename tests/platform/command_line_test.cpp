@@ -1,9 +1,15 @@
 #include "platform/kernel/command_line.h"
 
+#include <shellapi.h>
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/entry/entry.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -42,5 +48,42 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{L"p \"a\\\\\\\" b\"", {L"p", L"a\\\" b"}},
         SplitCase{L"p \"a\"\"b\"", {L"p", L"a\"b"}},
         SplitCase{L"p \"unterminated arg", {L"p", L"unterminated arg"}}));
+
+// The arguments CommandLineToArgvW gives for `line`, the block released with LocalFree.
+Arguments SplitByShell(const wchar_t* line) {
+  int count = -1;
+  LPWSTR* arguments = CommandLineToArgvW(line, &count);
+  EXPECT_NE(arguments, nullptr);
+  if (!arguments) return {};
+  Arguments out(arguments, arguments + count);
+  EXPECT_EQ(arguments[count], nullptr) << "the array ends with a null";
+  EXPECT_EQ(LocalFree(arguments), nullptr);
+  return out;
+}
+
+TEST(CommandLineToArgvW, GivesTheArgumentsInOneBlockAndTheExecutableForAnEmptyLine) {
+  EXPECT_EQ(SplitByShell(L"launcher.exe make_version \"\""),
+            (Arguments{L"launcher.exe", L"make_version", L""}));
+  wchar_t path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+  EXPECT_EQ(SplitByShell(L""), Arguments{path});
+
+  int count = 0;
+  EXPECT_EQ(CommandLineToArgvW(L"x", nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(CommandLineToArgvW(nullptr, &count), nullptr);
+}
+
+TEST(GetCommandLineW, GivesBackTheArgumentsTheProcessWasStartedWith) {
+  std::vector<std::string> argv = {"/opt/game dir/launcher.exe", "set_language", "",
+                                   "a \"quoted\" word", "trailing\\", "back\\\\slash\"", "\xC3\xA9t\xC3\xA9"};
+  std::vector<char*> pointers;
+  for (std::string& argument : argv) pointers.push_back(argument.data());
+  platform::RecordProcessArguments(static_cast<int>(pointers.size()), pointers.data());
+
+  Arguments expected = {L"Z:\\opt\\game dir\\launcher.exe"};
+  for (size_t i = 1; i < argv.size(); ++i) expected.push_back(platform::WideFromUtf8(argv[i]));
+  EXPECT_EQ(SplitByShell(GetCommandLineW()), expected);
+}
 
 }  // namespace

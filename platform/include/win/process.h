@@ -9,6 +9,31 @@
 // ERROR_INSUFFICIENT_BUFFER.
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
+// The process's command line as the program was started with it: the program path in Windows
+// form, then the arguments, each quoted so that CommandLineToArgvW gives them back. The text
+// lives as long as the process.
+LPWSTR WINAPI GetCommandLineW();
+
+// The current directory in Windows form, without a trailing separator except at a drive's root.
+// Returns the number of characters copied without the terminator, or, when the buffer is too
+// small, the size needed including the terminator (nothing is copied).
+DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
+// Relative paths of every later call are relative to the new directory.
+BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path);
+
+// Environment variables as the program sees them: names compare without regard to case, and a
+// value set here stays in this process's own view; the host environment, which child programs
+// inherit, is never changed (a Windows PATH with ";" would mean nothing to them).
+// Returns the length of the value without the terminator, or, when the buffer is too small,
+// the size needed including the terminator; 0 with ERROR_ENVVAR_NOT_FOUND when it is not set.
+DWORD WINAPI GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+// A null value removes the variable.
+BOOL WINAPI SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
+
+// Frees memory the system handed out in one block (CommandLineToArgvW's result). Returns null
+// on success, the block itself on failure.
+HLOCAL WINAPI LocalFree(HLOCAL memory);
+
 typedef struct _STARTUPINFOW {
   DWORD cb;
   LPWSTR lpReserved;

@@ -1,4 +1,4 @@
-// Synchronisation objects: events, critical sections, interlocked operations.
+// Synchronisation objects: events, semaphores, mutexes, critical sections, interlocked operations.
 #pragma once
 
 #include "win/types.h"
@@ -7,6 +7,29 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, B
                            LPCWSTR name);
 BOOL WINAPI SetEvent(HANDLE event);
 BOOL WINAPI ResetEvent(HANDLE event);
+
+// Named objects (semaphores, mutexes) are shared by every process of the session: a creator
+// that finds the name already held, by this or another process, gets a handle to that object
+// and ERROR_ALREADY_EXISTS; a name held by an object of another kind fails with
+// ERROR_INVALID_HANDLE. A name is held while any process keeps a handle to it and is free again
+// once the last one is closed or its process has ended. That is what single-instance checks
+// and probes for a running program rely on.
+// The count of a semaphore is kept per process: only the name's existence crosses processes.
+
+// A semaphore whose waits take one count each; `initialCount` 0 to `maximumCount`.
+HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initialCount,
+                               LONG maximumCount, LPCWSTR name);
+// Adds `releaseCount` to the count; ERROR_TOO_MANY_POSTS when that would pass the maximum.
+BOOL WINAPI ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount);
+
+#define SYNCHRONIZE 0x00100000u
+#define MUTEX_ALL_ACCESS 0x001F0001u
+
+// A mutex, for the name it holds (single-instance marks); it is not waited on, so the initial
+// ownership asks for nothing.
+HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
+// An existing named mutex; null with ERROR_FILE_NOT_FOUND when no process holds the name.
+HANDLE WINAPI OpenMutexW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);
 
 // A re-entrant lock. The stand-in keeps its host lock inside the structure itself, so a
 // critical section costs no allocation; the spin count is recorded and otherwise ignored.

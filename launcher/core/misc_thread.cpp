@@ -1,0 +1,34 @@
+#include "launcher/core/misc_thread.h"
+
+#include "base/thread_registry.h"
+#include "launcher/core/launcher_data.h"
+#include "launcher/engine/state.h"
+
+MiscThread::MiscThread(LauncherData& model, LauncherHooks hooks)
+    : zbase::FrameworkThread("MiscThread"), model_(model), hooks_(std::move(hooks)) {}
+
+MiscThread::~MiscThread() { Stop(); }
+
+void MiscThread::Init() {
+  ThreadRegistry::Register(kMiscThreadId);
+  model_.InitUpdateState();
+  model_.stateMachineStarted = false;
+  ThreadRegistry::PostPeriodicTask(kMiscThreadId, BindWeak([this] { OnWorkerTick(); }),
+                                   zbase::TimeDelta::FromMicroseconds(kTickMicroseconds), -1);
+}
+
+void MiscThread::CleanUp() {
+  model_.ResetUpdateState();
+  ThreadRegistry::Unregister();
+}
+
+void MiscThread::OnWorkerTick() {
+  // Every run begins with the launcher's own update check.
+  if (!model_.stateMachineStarted.exchange(true)) {
+    if (std::unique_ptr<State> prepare = model_.MakePrepareState(kLauncherStage)) {
+      model_.ChangeState(std::move(prepare));
+    }
+  }
+  model_.TickStates();
+  CallHook(hooks_.pumpDownloads);
+}

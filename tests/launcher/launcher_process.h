@@ -1,0 +1,39 @@
+// The launcher as a real process: a copy of build/bin/launcher.exe in the test's working
+// directory (the launcher works in its own folder), started in this test's session folder.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace launchertest {
+
+// Copies launcher.exe into the test's working directory; its path there.
+std::string InstallLauncherCopy();
+
+class LauncherProcess {
+ public:
+  // Starts the copy with the arguments after the program path.
+  explicit LauncherProcess(std::vector<std::string> arguments = {});
+  // A process still running here means the test failed on the way: it is killed.
+  ~LauncherProcess();
+  LauncherProcess(const LauncherProcess&) = delete;
+  LauncherProcess& operator=(const LauncherProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Waits for the end; the exit code, or -1 when it did not exit normally.
+  int Wait();
+
+ private:
+  int pid_ = -1;
+};
+
+// The launcher main window of another process, once it carries its single-instance mark;
+// null when none appears within a generous bound.
+HWND WaitForLauncherWindow();
+
+// Waits (bounded) until the window's visibility is `visible`; false when it never was.
+bool WaitForVisibility(HWND window, bool visible);
+
+}  // namespace launchertest

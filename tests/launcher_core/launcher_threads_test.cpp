@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/thread_registry.h"
+#include "launcher/core/launcher_message.h"
+#include "launcher/core/main_thread.h"
+#include "launcher/engine/state.h"
+#include "platform/testing/clock.h"
+#include "tests/launcher_core/launcher_run.h"
+#include "tests/platform/window_helpers.h"
+#include "tests/support/file_bytes.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using launchertest::LauncherRun;
+
+// The threads of this process, once the platform's own service threads for windows run.
+std::set<std::string> ThreadsOfProcess() {
+  {
+    platformtest::LoggingWindowClass windows;
+    DestroyWindow(windows.Create());
+  }
+  std::set<std::string> threads;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    threads.insert(entry.path().filename().string());
+  }
+  return threads;
+}
+
+// Waits (bounded) until every thread of the process is one of `threads`: a joined thread may
+// still be listed for a moment after its join returned.
+bool OnlyThreadsLeft(const std::set<std::string>& threads) {
+  const auto giveUp = std::chrono::steady_clock::now() + 60s;
+  for (;;) {
+    const std::set<std::string> now = ThreadsOfProcess();
+    if (std::includes(threads.begin(), threads.end(), now.begin(), now.end())) return true;
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+TEST(LauncherThreads, TheFirstWorkerTickStartsTheLauncherCheckOnce) {
+  platform::testing::ManualClock clock;
+  LauncherRun run;
+  run.Start();
+  EXPECT_EQ(run.launcherChecks, 0) << "no tick before one period has passed";
+  EXPECT_EQ(run.pumps, 0);
+
+  clock.Advance(2ms);
+  run.WaitUntilIdle();
+  EXPECT_EQ(run.launcherChecks, 1);
+  EXPECT_EQ(run.pumps, 1);
+  EXPECT_EQ(run.model.CurrentStateSummary().id, kPrepareStateId);
+  EXPECT_EQ(run.model.CurrentStateSummary().stage, kLauncherStage);
+
+  for (int tick = 2; tick <= 4; ++tick) {
+    clock.Advance(2ms);
+    run.WaitUntilIdle();
+    EXPECT_EQ(run.pumps, tick);
+  }
+  EXPECT_EQ(run.launcherChecks, 1) << "later ticks only step the machine and the downloads";
+  EXPECT_EQ(run.states.entries(),
+            (std::vector<std::string>{"enter prepare 0 from none", "tick prepare 0",
+                                      "tick prepare 0 returned, result 0", "tick prepare 0",
+                                      "tick prepare 0 returned, result 0", "tick prepare 0",
+                                      "tick prepare 0 returned, result 0", "tick prepare 0",
+                                      "tick prepare 0 returned, result 0"}));
+}
+
+TEST(LauncherThreads, TheUiTickReachesTheMainWindowEvery500Milliseconds) {
+  platform::testing::ManualClock clock;
+  LauncherRun run;
+  run.Start();
+
+  struct Step {
+    std::chrono::milliseconds advance;
+    int ticks;
+  } steps[] = {{499ms, 0}, {1ms, 1}, {499ms, 1}, {1ms, 2}, {500ms, 3}};
+  for (const Step& step : steps) {
+    clock.Advance(step.advance);
+    run.WaitUntilIdle();
+    EXPECT_EQ(run.uiTicks, step.ticks) << "after another " << step.advance.count() << " ms";
+  }
+}
+
+TEST(LauncherThreads, StartUpRunsInItsOrder) {
+  LauncherRun run;
+  std::vector<std::string> seen;
+  run.hooks.openResourceZip = [&] { run.Note("resource zip"); };
+  run.hooks.initializeUi = [&](const std::wstring& resources, const std::wstring& theme,
+                               const std::wstring& language) {
+    EXPECT_EQ(resources, L"resources\\");
+    EXPECT_EQ(theme, L"themes\\default");
+    EXPECT_EQ(language, L"en");
+    run.Note("ui framework");
+  };
+  run.Start();
+  EXPECT_EQ(run.Journal(),
+            (std::vector<std::string>{"worker start", "resource zip", "ui framework", "main window"}))
+      << "the UI thread waits for the worker's start";
+  EXPECT_TRUE(testsupport::FileBytes("save/EnvConfig.json").size() > 0) << "the model was loaded";
+}
+
+TEST(LauncherThreads, AnExitStopsTheWorkerBeforeGivingUpTheUiThreadAndLeavesNoThread) {
+  const std::set<std::string> threadsBefore = ThreadsOfProcess();
+  LauncherRun run;
+  bool uiRegisteredAtWorkerEnd = false;
+  run.modelHooks.stopDownloadManager = [&] {
+    uiRegisteredAtWorkerEnd = ThreadRegistry::FindLoopProxy(kMainThreadId) != nullptr;
+    run.Note("worker end");
+    // The worker's last change to the install statistics must reach "Log.json".
+    run.model.ChangeInstallLog([](InstallLog& log) { log.downloadVersion = "10077_1_2"; });
+  };
+  run.hooks.shutdownUi = [&] { run.Note("ui framework end"); };
+  run.hooks.stopDownloads = [&] { run.Note("downloads stop"); };
+  run.Start();
+  run.Exit();
+
+  EXPECT_EQ(run.Journal(), (std::vector<std::string>{"worker start", "main window", "ui framework end",
+                                                     "downloads stop", "worker end", "ui end"}));
+  EXPECT_TRUE(uiRegisteredAtWorkerEnd);
+  EXPECT_EQ(ThreadRegistry::FindLoopProxy(kMainThreadId), nullptr);
+  EXPECT_EQ(ThreadRegistry::FindLoopProxy(kMiscThreadId), nullptr);
+  EXPECT_TRUE(OnlyThreadsLeft(threadsBefore));
+  EXPECT_NE(testsupport::FileBytes("save/Log.json").find("10077_1_2"), std::string::npos)
+      << "Log.json is written after the worker has been joined";
+}
+
+TEST(LauncherThreads, AnExitAfterALauncherUpdateHandsOverOnce) {
+  struct Case {
+    bool newExe, cef, fonts, alreadyStarted;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {false, false, false, false, {}},
+      {true, false, false, false, {"replace copy=1"}},
+      {false, true, false, false, {"replace copy=0"}},
+      {false, false, true, false, {"remove fonts", "replace copy=0"}},
+      {true, true, true, false, {"remove fonts", "replace copy=1"}},
+      // The restart prompt already started the copy: a second one would apply the same files.
+      {false, true, true, true, {}},
+  };
+  for (const Case& c : cases) {
+    LauncherRun run;
+    std::vector<std::string> handOff;
+    run.hooks.removeLauncherFonts = [&] { handOff.push_back("remove fonts"); };
+    run.hooks.restartIntoReplaceMode = [&](bool copy) {
+      handOff.push_back(std::string("replace copy=") + (copy ? "1" : "0"));
+    };
+    run.Start();
+    // What the launcher check of this run left behind.
+    run.model.newLauncherExe = c.newExe;
+    run.model.cefUpdatePending = c.cef;
+    run.model.fontUpdatePending = c.fonts;
+    run.model.replaceModeStarted = c.alreadyStarted;
+    run.Exit();
+    EXPECT_EQ(handOff, c.expected) << c.newExe << c.cef << c.fonts << c.alreadyStarted;
+  }
+}
+
+}  // namespace
