@@ -1,12 +1,9 @@
 #include "launcher/core/replace_mode.h"
 
-#include <map>
-
 #include "base/launcher_dirs.h"
 #include "base/module_path.h"
 #include "base/path_text.h"
 #include "launcher/core/launcher_data.h"
-#include "launcher/core/launcher_fonts.h"
 #include "launcher/core/pending_updates.h"
 #include "launcher/core/program_start.h"
 
@@ -63,16 +60,8 @@ void RestartIntoReplaceMode(const std::wstring& restart, bool newExe) {
 
 void RestartAfterLauncherUpdate(LauncherData& data) {
   const bool newExe = data.newLauncherExe.exchange(false);
+  data.replaceModeStarted = true;
   RestartIntoReplaceMode(LauncherPath(), newExe);
-}
-
-void HandOffPendingUpdateAtExit(LauncherData& data) {
-  if (!data.newLauncherExe && !data.cefUpdatePending && !data.fontUpdatePending) return;
-  if (data.fontUpdatePending) {
-    std::map<std::wstring, DWORD> failures;  // a font that stays is overwritten by the copy or kept in its list
-    RemoveLauncherFonts(failures);
-  }
-  RestartIntoReplaceMode(L"", data.newLauncherExe);
 }
 
 void ReplaceLauncherFiles(const std::wstring& source, const std::wstring& target, const std::wstring& restart) {

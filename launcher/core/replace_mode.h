@@ -34,14 +34,10 @@ inline constexpr DWORD kLauncherExitPollMs = 100;
 void RestartIntoReplaceMode(const std::wstring& restart, bool newExe);
 
 // The hand-off of the restart prompt after a launcher update: takes (and clears) the model's
-// new-executable flag and starts the copy with ".\launcher.exe" as the program to start. The
-// caller then closes the main window; the exit's hand-off still runs for pending files.
+// new-executable flag, starts the copy with ".\launcher.exe" as the program to start and records
+// that the copy runs, so that the exit does not start a second one over the same files. The
+// caller then closes the main window.
 void RestartAfterLauncherUpdate(LauncherData& data);
-
-// The exit's hand-off, after the worker has stopped: when a new executable, browser files or
-// fonts are pending, removes the installed fonts (when fonts are pending) and starts the copy
-// without a program to start afterwards. Nothing when none is pending.
-void HandOffPendingUpdateAtExit(LauncherData& data);
 
 // The replace verb with arguments 3, 4 and 5: ReplaceLauncherFiles, then DeleteSelfAndExit.
 [[noreturn]] void RunReplaceMode(const std::wstring& source, const std::wstring& target, const std::wstring& restart);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -11,22 +10,13 @@
 #include "launcher/core/publishing.h"
 #include "launcher/core/version_map.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/shell_output.h"
 
 namespace {
 
 using testsupport::FileBytes;
+using testsupport::FirstWordOfCommand;
 using testsupport::WriteFileBytes;
-
-// The first word of what the shell command prints.
-std::string FirstWordOf(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char buffer[256] = {};
-  const size_t got = fread(buffer, 1, sizeof buffer - 1, pipe);
-  pclose(pipe);
-  std::string out(buffer, got);
-  return out.substr(0, out.find_first_of(" \n"));
-}
 
 // A map text built from md5sum and stat, in the launcher's JSON file layout: entries in
 // byte-wise path order, a tab per level, " : " after names, nested objects on their own line.
@@ -38,8 +28,8 @@ std::string ExpectedMap(std::vector<std::string> paths, const std::string& versi
     const std::string& path = paths[i];
     text += i == 0 ? "\n\t{\n" : ",\n";
     text += "\t\t\"" + path + "\" : \n\t\t{\n";
-    text += "\t\t\t\"md5\" : \"" + FirstWordOf("md5sum '" + path + "'") + "\",\n";
-    text += "\t\t\t\"size\" : " + FirstWordOf("stat -c %s '" + path + "'") + "\n\t\t}";
+    text += "\t\t\t\"md5\" : \"" + FirstWordOfCommand("md5sum '" + path + "'") + "\",\n";
+    text += "\t\t\t\"size\" : " + FirstWordOfCommand("stat -c %s '" + path + "'") + "\n\t\t}";
   }
   if (!paths.empty()) text += "\n\t}";
   return text + ",\n\t\"version\" : \"" + version + "\"\n}";

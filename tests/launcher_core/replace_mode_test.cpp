@@ -12,7 +12,7 @@
 
 #include "base/json_file.h"
 #include "base/md5.h"
-#include "launcher/core/launcher_fonts.h"
+#include "launcher/core/launcher_data.h"
 #include "launcher/core/replace_mode.h"
 #include "platform/testing/blocked_threads.h"
 #include "platform/testing/clock.h"
@@ -134,6 +134,17 @@ TEST(ReplaceRun, WithoutANewExecutableAppliesTheListsAndStartsTheLauncher) {
   EXPECT_TRUE(WaitUntil([] { return FileBytes("started.txt") == "restarted\n"; }));
 }
 
+// A launcher that writes the arguments it was started with, each in brackets, to "started.txt".
+void InstallRecordingLauncher() {
+  WriteFileBytes("launcher.exe", "#!/bin/sh\nprintf '[%s]' \"$@\" >> started.txt\necho >> started.txt\n");
+  chmod("launcher.exe", 0755);
+}
+
+std::string WaitForStart() {
+  EXPECT_TRUE(WaitUntil([] { return FileBytes("started.txt").find('\n') != std::string::npos; }));
+  return FileBytes("started.txt");
+}
+
 // A "launcher_temp.exe" left from an earlier hand-off may be another build: it is started only
 // when this hand-off could copy the launcher over it.
 TEST(RestartIntoReplaceMode, StartsTheTemporaryCopyOnlyWhenItCouldBeMade) {
@@ -141,16 +152,24 @@ TEST(RestartIntoReplaceMode, StartsTheTemporaryCopyOnlyWhenItCouldBeMade) {
   chmod("launcher_temp.exe", 0755);
   RestartIntoReplaceMode(L"", false);  // no "launcher.exe" to copy
 
-  WriteFileBytes("launcher.exe", "#!/bin/sh\necho \"fresh $*\" >> started.txt\n");
-  chmod("launcher.exe", 0755);
-  RestartIntoReplaceMode(L".\\launcher.exe", false);
-  EXPECT_TRUE(WaitUntil([] { return FileBytes("started.txt").find("fresh") != std::string::npos; }));
-  EXPECT_EQ(FileBytes("started.txt"), "fresh replace   .\\launcher.exe\n");
+  InstallRecordingLauncher();
+  RestartIntoReplaceMode(L"", false);
+  EXPECT_EQ(WaitForStart(), "[replace][][][]\n");
 }
 
-// The whole self-update with real processes: the running launcher hands off (restart prompt,
-// then its exit with fonts pending), the temporary copy waits for it to end, puts the new
-// executable, the browser file and the font in place, starts the new launcher and deletes itself.
+TEST(RestartIntoReplaceMode, TheRestartPromptHandsOverTheNewExecutableOnce) {
+  InstallRecordingLauncher();
+  LauncherData data;
+  data.newLauncherExe = true;
+  RestartAfterLauncherUpdate(data);
+  EXPECT_EQ(WaitForStart(), "[replace][.\\update\\launcher.exe][.\\launcher.exe][.\\launcher.exe]\n");
+  EXPECT_FALSE(data.newLauncherExe);
+  EXPECT_TRUE(data.replaceModeStarted);  // the exit starts no second copy
+}
+
+// The whole self-update with real processes: the running launcher hands off at the restart
+// prompt, the temporary copy waits for it to end, puts the new executable, the browser file and
+// the font in place, starts the new launcher and deletes itself.
 class SelfUpdateTest : public testing::TestWithParam<bool> {};
 
 TEST_P(SelfUpdateTest, TheNewLauncherRunsWithTheUpdatesFilesInPlace) {
@@ -168,7 +187,7 @@ TEST_P(SelfUpdateTest, TheNewLauncherRunsWithTheUpdatesFilesInPlace) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION launcher = {};
-  std::wstring commandLine = launcherOutlivesTheHandOff ? L".\\launcher.exe hand-off pfh" : L".\\launcher.exe hand-off pf";
+  std::wstring commandLine = launcherOutlivesTheHandOff ? L".\\launcher.exe hand-off ph" : L".\\launcher.exe hand-off p";
   ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                              &launcher));
   CloseHandle(launcher.hThread);

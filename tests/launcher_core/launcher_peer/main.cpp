@@ -3,9 +3,9 @@
 //   launcher_peer replace "<source>" "<target>" "<restart>"
 //       the replace run, ending with the deletion of its own file (exit code 0);
 //   launcher_peer hand-off <flags>
-//       the launcher's side: with "p" the restart prompt's hand-off with a new executable, then
-//       the exit's hand-off with the pending flags "e" (new executable), "c" (browser files) and
-//       "f" (fonts); with "h" it then stays until a file "exit-now" appears in its folder;
+//       the launcher's side of a launcher update with a new executable: with "p" the restart
+//       prompt's hand-off, else the exit's (no program to start afterwards); with "h" it then
+//       stays until a file "exit-now" appears in its folder;
 //   launcher_peer
 //       a normal start: appends the MD5 of its own executable file and a line feed to
 //       "started.txt", which tells the tests which build was started.
@@ -29,16 +29,14 @@ namespace {
 constexpr auto kLongestHold = std::chrono::seconds(60);
 
 void HandOff(const std::string& flags) {
-  LauncherData data;
   const auto has = [&](char flag) { return flags.find(flag) != std::string::npos; };
-  data.cefUpdatePending = has('c');
-  data.fontUpdatePending = has('f');
   if (has('p')) {
+    LauncherData data;
     data.newLauncherExe = true;
     RestartAfterLauncherUpdate(data);
+  } else {
+    RestartIntoReplaceMode(L"", true);
   }
-  if (has('e')) data.newLauncherExe = true;
-  HandOffPendingUpdateAtExit(data);
   if (!has('h')) return;
   const auto giveUp = std::chrono::steady_clock::now() + kLongestHold;
   while (!std::filesystem::exists("exit-now") && std::chrono::steady_clock::now() < giveUp) {
