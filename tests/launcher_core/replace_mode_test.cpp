@@ -200,9 +200,8 @@ TEST_P(SelfUpdateTest, TheNewLauncherRunsWithTheUpdatesFilesInPlace) {
   EXPECT_EQ(WaitForSingleObject(launcher.hProcess, 60000), WAIT_OBJECT_0);
   CloseHandle(launcher.hProcess);
 
-  EXPECT_TRUE(WaitUntil([] { return fs::exists("started.txt"); }));
+  EXPECT_EQ(WaitForStart(), newBuild + "\n");
   EXPECT_TRUE(WaitUntil([] { return !fs::exists("launcher_temp.exe"); }));
-  EXPECT_EQ(FileBytes("started.txt"), newBuild + "\n");
   EXPECT_EQ(Md5OfFile("launcher.exe"), newBuild);
   ExpectFilesOfTheUpdateInPlace();
 }
