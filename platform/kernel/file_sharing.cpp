@@ -77,7 +77,7 @@ std::string CanonicalHostPath(const std::string& hostPath) {
 }
 
 bool IsLockedByTest(const std::string& hostPath) {
-  return IsPathLockedForTesting(CanonicalHostPath(hostPath));
+  return AnyPathLockedForTesting() && IsPathLockedForTesting(CanonicalHostPath(hostPath));
 }
 
 std::unique_ptr<ShareRecord> ClaimFile(const FileIdentity& file, const std::string& hostPath,

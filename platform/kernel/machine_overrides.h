@@ -14,6 +14,8 @@ struct DiskSpace {
   uint64_t freeBytes = 0;
 };
 
+// Whether a test holds any file locked; when none does, no path needs to be made canonical.
+bool AnyPathLockedForTesting();
 // The path is the canonical host path (CanonicalHostPath in file_sharing.h).
 bool IsPathLockedForTesting(const std::string& canonicalHostPath);
 

@@ -62,8 +62,10 @@ std::vector<std::string> WithoutDrive(const std::vector<std::string>& lines, wch
 
 }  // namespace
 
+bool AnyPathLockedForTesting() { return access(OverridePath(kLockedFiles).c_str(), F_OK) == 0; }
+
 bool IsPathLockedForTesting(const std::string& canonicalHostPath) {
-  if (access(OverridePath(kLockedFiles).c_str(), F_OK) != 0) return false;
+  if (!AnyPathLockedForTesting()) return false;
   for (const std::string& line : ReadLines(kLockedFiles)) {
     if (line == canonicalHostPath) return true;
   }

@@ -1,0 +1,34 @@
+#include "launcher/engine/local_file.h"
+
+#include <windows.h>
+
+#include "base/folders.h"
+#include "base/path_text.h"
+#include "base/text_encoding.h"
+#include "launcher/engine/file_handle.h"
+
+std::wstring WidePath(const std::string& path) {
+  std::wstring wide;
+  MultiByteToWide(path, wide, kAnsiCodePage);
+  return wide;
+}
+
+int64_t LocalFileSize(const std::string& path) {
+  FileHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size;
+  if (!file.valid() || !GetFileSizeEx(file.get(), &size)) return -1;
+  return size.QuadPart;
+}
+
+void DeleteLocalFile(const std::string& path) { DeleteFileW(WidePath(path).c_str()); }
+
+void CreateParentFolder(const std::string& path) {
+  std::string folder;
+  std::string name;
+  if (SplitPath(path, folder, name) && !IsDirectory(folder)) CreateDirectories(folder);
+}
+
+std::string OpenFailureText(const std::string& path) {
+  return "open:(" + path + ") failed,errno:" + std::to_string(GetLastError());
+}
