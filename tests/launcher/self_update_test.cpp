@@ -68,6 +68,9 @@ TEST(SelfUpdate, TheReplaceVerbPutsTheNewLauncherInPlaceAndStartsIt) {
   EXPECT_EQ(Md5Sum("launcher.exe"), newBuild);
   EXPECT_EQ(FileBytes("cef/locales/en-US.pak"), "new pack");
   EXPECT_EQ(FileBytes(testsupport::SessionDir() + "/drive_c/Windows/Fonts/LomaB.ttf"), "new bold face");
+  // The old launcher's start installed the fonts it carries.
+  EXPECT_TRUE(FileBytes(testsupport::SessionDir() + "/drive_c/Windows/Fonts/LomaN.ttf") ==
+              FileBytes("/usr/share/fonts/truetype/tlwg/Loma.ttf"));
   EXPECT_FALSE(fs::exists("update/cef_update.txt"));
   EXPECT_FALSE(fs::exists("update/font_update.txt"));
 
