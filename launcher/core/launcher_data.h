@@ -126,6 +126,9 @@ inline constexpr const char* kDefaultLauncherVersion = "1.0.0";
 // UI reads a copy of it in "update".
 inline constexpr const wchar_t* kResourceArchiveName = L"resources.zip";
 inline constexpr const wchar_t* kResourceArchiveCopyName = L"tmp_resources.zip";
+// The resource archive the program carries.
+inline constexpr const wchar_t* kResourceArchiveType = L"RESOURCES";
+inline constexpr WORD kResourceArchiveId = 129;
 inline constexpr const wchar_t* kUiChannel = L"VN";
 // The room an update or install needs on each drive it writes to.
 inline constexpr uint64_t kDiskSpaceNeeded = 4294967296;

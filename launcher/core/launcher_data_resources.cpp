@@ -7,6 +7,7 @@
 #include "base/thread_registry.h"
 #include "base/whole_file.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/core/launcher_fonts.h"
 #include "launcher/core/launcher_hooks.h"
 #include "launcher/core/launcher_message.h"
 
@@ -20,11 +21,10 @@ void LauncherData::OpenResourceZip() {
     }
   }
   // No outside archive, or no copy of it (the folder "update" may not exist yet).
-  const void* data = nullptr;
-  size_t size = 0;
-  if (hooks_.findEmbeddedResourceZip && hooks_.findEmbeddedResourceZip(data, size)) {
-    CallHook(hooks_.openResourceZipMemory, data, size);
-  }
+  HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kResourceArchiveId), kResourceArchiveType);
+  HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (data) CallHook(hooks_.openResourceZipMemory, data, static_cast<size_t>(SizeofResource(nullptr, resource)));
 }
 
 void LauncherData::ReloadUiResources(std::function<void()> continuation) {
@@ -41,7 +41,8 @@ void LauncherData::ReloadUiResources(std::function<void()> continuation) {
 void LauncherData::ApplyLanguageChange(const std::wstring& code) {
   if (hooks_.uiLanguage && hooks_.uiLanguage() == code) return;
   CallHook(hooks_.setUiLanguage, code);
-  CallHook(hooks_.setButtonFontFamilies);
+  // The UI takes the families up with its reload.
+  SetButtonFontFamilies();
   CallHook(hooks_.reloadUiResources);
   if (LoadThemeConfig()) NotifyMainWindow(LauncherMessage::ThemeReloaded, 0, 0);
 }

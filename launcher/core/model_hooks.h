@@ -2,7 +2,8 @@
 // update engine, the UI framework, the dialogs, the analytics and the launcher's fonts. It
 // reaches them through these entry points, which the program installs before
 // LauncherData::LoadAll (LauncherData::SetHooks). An entry left empty does nothing (a question
-// answers "no", a factory makes nothing), so the model also works alone.
+// answers "no", a factory makes nothing), so the model also works alone; only the fonts, which
+// live beside the model, are installed unless a program says otherwise.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "launcher/core/box_requests.h"
+#include "launcher/core/launcher_fonts.h"
 
 class State;
 
@@ -84,13 +86,7 @@ struct ModelHooks {
   std::function<void()> closeResourceZip;
   std::function<bool(const std::wstring& path)> openResourceZipFile;
   std::function<bool(const void* data, size_t size)> openResourceZipMemory;
-  // The resource archive the program carries (resource type "RESOURCES", id 129): its bytes,
-  // which live as long as the process, and their count; false when it carries none.
-  std::function<bool(const void*& data, size_t& size)> findEmbeddedResourceZip;
 
   // Installs and registers the fonts the launcher carries (once per start).
-  std::function<void()> installLauncherFonts;
-  // Gives the UI's buttons the launcher's font families again (a language switch reloads the
-  // UI's resources).
-  std::function<void()> setButtonFontFamilies;
+  std::function<void()> installLauncherFonts = [] { InstallLauncherFonts(); };
 };

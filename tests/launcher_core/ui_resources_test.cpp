@@ -9,6 +9,7 @@
 
 #include "base/text_encoding.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/core/launcher_fonts.h"
 #include "launcher/core/launcher_message.h"
 #include "tests/launcher_core/message_windows.h"
 #include "tests/support/file_bytes.h"
@@ -18,9 +19,6 @@ namespace {
 
 using launchertest::MessageWindows;
 using testsupport::RegisteredThread;
-
-// The bytes of the archive the program carries.
-const char kEmbeddedArchive[] = "embedded archive";
 
 // A model whose UI framework is a journal, with the UI thread and the worker registered.
 class UiResourcesTest : public testing::Test {
@@ -38,18 +36,12 @@ class UiResourcesTest : public testing::Test {
       Note("memory " + std::string(static_cast<const char*>(data), size));
       return true;
     };
-    hooks.findEmbeddedResourceZip = [](const void*& data, size_t& size) {
-      data = kEmbeddedArchive;
-      size = sizeof kEmbeddedArchive - 1;
-      return true;
-    };
     hooks.reloadUiResources = [this] { Note("reload"); };
     hooks.uiLanguage = [this] { return uiLanguage_; };
     hooks.setUiLanguage = [this](const std::wstring& code) {
       uiLanguage_ = code;
       Note("language " + MultiByteFromWide(code, kUtf8CodePage));
     };
-    hooks.setButtonFontFamilies = [this] { Note("fonts"); };
     hooks.readResourceFile = [this](const std::wstring&, std::string& content) {
       Note("theme");
       content = "{}";
@@ -97,8 +89,8 @@ TEST_F(UiResourcesTest, AnOutsideArchiveIsOpenedFromItsCopyElseTheProgramsOwn) {
   } cases[] = {
       {true, true, {"close", "file .\\update\\tmp_resources.zip outside"}},
       // The copy cannot be made before the first check has made "update".
-      {true, false, {"close", "memory embedded archive"}},
-      {false, true, {"close", "memory embedded archive"}},
+      {true, false, {"close", "memory the archive the program carries\n"}},
+      {false, true, {"close", "memory the archive the program carries\n"}},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all("update");
@@ -125,7 +117,8 @@ TEST_F(UiResourcesTest, AReloadRunsOnTheUiThreadAndThenHandsTheMachineBackToTheW
   });
   ui_.RunAndWait();
   worker_.RunAndWait();
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"close", "memory embedded archive", "reload", "theme", "continue"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"close", "memory the archive the program carries\n", "reload", "theme",
+                                                 "continue"}));
   EXPECT_EQ(continuationThread, worker_.thread_id());
   EXPECT_EQ(model_.resourcesChanged, 0);
   ui_.RunAndWait();
@@ -138,9 +131,11 @@ TEST_F(UiResourcesTest, ALanguageSwitchReloadsOnlyForAnotherLanguage) {
   ui_.RunAndWait([&] { model_.ApplyLanguageChange(L"en"); });
   EXPECT_TRUE(Journal().empty());
 
+  LauncherUiFontFamilies = UiFontFamilies();
   ui_.RunAndWait([&] { model_.ApplyLanguageChange(L"vi"); });
   ui_.RunAndWait();
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"language vi", "fonts", "reload", "theme"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"language vi", "reload", "theme"}));
+  EXPECT_FALSE(LauncherUiFontFamilies.buttonFontFamily.empty()) << "the buttons' families are set again";
   ASSERT_EQ(windows_.received().size(), 1u);
   EXPECT_EQ(windows_.received()[0].message, LauncherMessage::ThemeReloaded);
 }
