@@ -9,6 +9,7 @@
 #include "base/module_path.h"
 #include "base/thread_registry.h"
 #include "browser/cef_manager.h"
+#include "launcher/core/download_hooks.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_fonts.h"
 #include "launcher/core/process_entry.h"
@@ -67,6 +68,7 @@ ModelHooks ProgramModelHooks(LauncherData& model) {
                                       std::function<void(int32_t)> callback) {
     ShowUpdateErrorBox(model, errorText, noKey, yesKey, std::move(callback));
   };
+  InstallDownloadHooks(model, hooks);
   return hooks;
 }
 
@@ -83,6 +85,7 @@ LauncherHooks ProgramHooks(LauncherData& model) {
   hooks.startBrowserPlatform = &StartBrowserPlatform;
   hooks.stopBrowserPlatform = &StopBrowserPlatform;
   hooks.createMainWindow = [&model] { CreateMainWindow(model); };
+  InstallDownloadHooks(model, hooks);
   return hooks;
 }
 
