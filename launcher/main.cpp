@@ -8,6 +8,7 @@
 
 #include "base/module_path.h"
 #include "browser/cef_manager.h"
+#include "launcher/core/download_hooks.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_fonts.h"
 #include "launcher/core/process_entry.h"
@@ -43,10 +44,11 @@ void CreateMainWindow(LauncherData& model) {
   if (MainForm* form = MainForm::Create(model)) form->Show();
 }
 
-ModelHooks ProgramModelHooks() {
+ModelHooks ProgramModelHooks(LauncherData& model) {
   ModelHooks hooks;
   hooks.showMessageBox = &ShowMessageBoxRequest;
   hooks.showOptionsBox = &ShowOptionsBoxRequest;
+  InstallDownloadHooks(model, hooks);
   return hooks;
 }
 
@@ -63,6 +65,7 @@ LauncherHooks ProgramHooks(LauncherData& model) {
   hooks.startBrowserPlatform = &StartBrowserPlatform;
   hooks.stopBrowserPlatform = &StopBrowserPlatform;
   hooks.createMainWindow = [&model] { CreateMainWindow(model); };
+  InstallDownloadHooks(model, hooks);
   return hooks;
 }
 
@@ -72,6 +75,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   // Every relative path of the launcher is relative to its own folder.
   SetCurrentDirectoryW(zbase::GetModuleDirectory().c_str());
   LauncherData& model = LauncherData::Instance();
-  model.SetHooks(ProgramModelHooks());
+  model.SetHooks(ProgramModelHooks(model));
   return RunLauncherProcess(GetCommandLineW(), model, ProgramHooks(model));
 }

@@ -42,7 +42,8 @@ struct LauncherHooks {
 
   // ---- Downloads (the update machine's states come through the model's hooks).
 
-  // Worker: advances the queued transfers.
+  // Worker, after the states' ticks: advances the transfers and, once the update is over,
+  // sends one queued analytics body.
   std::function<void()> pumpDownloads;
   // UI thread at exit, while the worker still runs: the download manager stops taking work.
   std::function<void()> stopDownloads;

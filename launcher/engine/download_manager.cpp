@@ -47,17 +47,25 @@ void DownloadManager::Init() {
   // handles set CURLOPT_NOSIGNAL, so the signal is ignored here once for all of them.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  endpoints_ = BuiltInEndpoints();
+  const EndpointOverrides overrides = host_ ? host_->Endpoints() : EndpointOverrides{};
+  gateUrls_ = overrides.gateUrls.empty() ? endpoints_.gateUrls : overrides.gateUrls;
+  if (!overrides.trackUrl.empty()) endpoints_.trackUrl = overrides.trackUrl;
+  dlcUrlOverride_ = overrides.dlcUrls;
   if (!multiHandle_) {
     multiHandle_.reset(curl_multi_init());
     if (multiHandle_) curl_multi_setopt(multiHandle_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
   }
   totalBytes_ = 0;
   downloadedBytes_ = 0;
+  bytesOnDisk_ = 0;
   running_ = true;
   paused_ = false;
   attemptsPerMirror_ = kAttemptsPerMirror;
   mode_ = 0;
   tick_ = 0;
+  speedLimitChanged_ = false;
+  ResetStatistics();
   FillHandlePool();
 
   traceLogPath_ = GetSaveDirA() + "\\" + kTraceLogName;
@@ -66,15 +74,22 @@ void DownloadManager::Init() {
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+void DownloadManager::Stop() { running_ = false; }
+
 void DownloadManager::Shutdown() {
   running_ = false;
   CancelAll(0);
+  trackingQueue_.clear();
   digester_.Stop();
   idleHandles_.clear();
   multiHandle_.reset();
 }
 
 void DownloadManager::SetHost(DownloadHost* host) { host_ = host; }
+
+void DownloadManager::SetDlcUrls(std::vector<std::string> urls) {
+  dlcUrls_ = dlcUrlOverride_.empty() ? std::move(urls) : dlcUrlOverride_;
+}
 
 void DownloadManager::SetMirrors(std::vector<std::string> urls) { mirrors_ = std::move(urls); }
 
@@ -334,7 +349,11 @@ void DownloadManager::CancelAll(int32_t mode) {
   paused_ = false;
   totalBytes_ = 0;
   downloadedBytes_ = 0;
+  bytesOnDisk_ = 0;
+  speedSamples_.clear();
   lastProgressTick_ = 0;
+  lastSpeedTick_ = 0;
+  ResetStatistics();
   mode_ = mode;
 }
 
@@ -354,6 +373,7 @@ void DownloadManager::Resume() {
       curl_easy_pause(task->handle.get(), CURLPAUSE_CONT);
     }
   }
+  ResetStatistics();
   if (host_) host_->NotifyResumed();
 }
 
@@ -377,6 +397,7 @@ void DownloadManager::AddDownloadedBytes(int64_t bytes) {
 }
 
 void DownloadManager::CreditBytesOnDisk(int64_t bytes) {
+  bytesOnDisk_ += bytes;
   downloadedBytes_ = std::max<int64_t>(0, downloadedBytes_ + bytes);
   if (host_) host_->StoreDownloadSize(downloadedBytes_);
   ApplyProgressRule();

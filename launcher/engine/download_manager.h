@@ -11,8 +11,15 @@
 // mirror unless the attempt made progress, and two downloads of the same local path never
 // run at once: the later one waits until the earlier one has ended.
 //
-// Threads: everything runs on the worker thread (kMiscThreadId), except IsPaused, which any
-// thread may call. `lock_` guards the list of active transfers for the UI thread's access.
+// Besides files, the manager makes synchronous requests for small documents (directory
+// answers, version maps, patch lists, the public address) and existence probes, each on a
+// fresh easy handle over the mirror list while the worker waits; it sends the analytics bodies
+// at once or from a queue; and it keeps the speed and time-left statistics the main window
+// shows, and a trace log of download failures.
+//
+// Threads: everything runs on the worker thread (kMiscThreadId), except IsPaused,
+// SetSpeedLimit and Stop, which any thread may call. `lock_` guards the list of active
+// transfers for the other threads' access.
 #pragma once
 
 #include <curl/curl.h>
@@ -29,6 +36,7 @@
 #include "launcher/engine/curl_handles.h"
 #include "launcher/engine/download_callbacks.h"
 #include "launcher/engine/download_task.h"
+#include "launcher/engine/endpoints.h"
 #include "launcher/engine/file_digester.h"
 #include "launcher/engine/segment_layout.h"
 
@@ -40,6 +48,16 @@ inline constexpr int32_t kHandlePoolBatch = 5;
 inline constexpr int32_t kAttemptsPerMirror = 3;
 // The trace log of download failures, in the save folder; emptied by Init.
 inline constexpr const char* kTraceLogName = "dltrace.log";
+// What DownloadMemory reports when it has no mirror to ask.
+inline constexpr const char* kNoMemoryMirrorMessage = "DownloadMemory URL is empty";
+// The one header of every analytics body.
+inline constexpr const char* kTrackingContentType = "Content-Type:application/json; charset=UTF-8";
+// Speed figures come from at most this many samples, at most once a second.
+inline constexpr size_t kMaxSpeedSamples = 60;
+// The lowest speed is taken only from more samples than this.
+inline constexpr size_t kLowestSpeedMinSamples = 30;
+// What the lowest speed starts from after a reset.
+inline constexpr int64_t kLowestSpeedStart = 100000000000;
 
 class DownloadManager {
  public:
@@ -48,17 +66,92 @@ class DownloadManager {
   DownloadManager(const DownloadManager&) = delete;
   DownloadManager& operator=(const DownloadManager&) = delete;
 
-  // Set-up when the worker starts: the multi handle and the handle pool, an empty trace log.
+  // Set-up when the worker starts: the endpoints (built-in, or the host's overrides), the
+  // multi handle and the handle pool, an empty trace log.
   void Init();
-  // When the worker ends: stops every transfer without callbacks and releases every libcurl
-  // handle. Init may follow again.
+  // Any thread: stops transfers, callbacks and requests (a request in progress is abandoned
+  // and reports nothing). The process's exit calls it while the worker still runs.
+  void Stop();
+  // When the worker ends: stops every transfer without callbacks, drops the queued analytics
+  // and releases every libcurl handle. Init may follow again.
   void Shutdown();
   // The launcher model's side (not owned; null for none). Set before Init.
   void SetHost(DownloadHost* host);
 
-  // The base URLs the next files are fetched from, in order of preference.
+  // ---- Endpoints.
+
+  // Directory-service base URLs: the "GateURLs" override, else the built-in ones.
+  const std::vector<std::string>& gateUrls() const { return gateUrls_; }
+  // Content-server base URLs: the "DlcURLs" override when there is one, else `urls` (the
+  // directory answer's).
+  void SetDlcUrls(std::vector<std::string> urls);
+  const std::vector<std::string>& dlcUrls() const { return dlcUrls_; }
+  // The tracking endpoint ("TrackURL", else built in), the attribution endpoint and the
+  // public-IP echo (built in).
+  const std::string& trackUrl() const { return endpoints_.trackUrl; }
+  const std::string& attributionUrl() const { return endpoints_.attributionUrl; }
+  const std::string& publicIpUrl() const { return endpoints_.publicIpUrl; }
+
+  // The base URLs the next requests and files use, in order of preference.
   void SetMirrors(std::vector<std::string> urls);
   const std::vector<std::string>& mirrors() const { return mirrors_; }
+
+  // ---- Synchronous requests. Each returns once `done` has been called (or not: a stop
+  // meanwhile calls nothing). The URL handed to `done` is JoinUrl(path or url, body). A body
+  // that is not empty is POSTed; without one the request is a GET.
+
+  // Whether `path` exists below the mirrors: code 0 with found (200, 206) or not found (404),
+  // which ends the walk at once; else, after three attempts on every mirror, -2 with libcurl's
+  // text. The answer's body is never kept. False, without a callback, when there are no
+  // mirrors.
+  bool ProbeFile(const std::string& path, const std::string& body, ProbeDoneCallback done, int32_t user);
+  // One request of a full URL: code 0 with the body of a 200, else -2 with libcurl's text or
+  // the status. Always true.
+  bool FetchUrl(const std::string& url, const std::string& body, MemoryDoneCallback done, int32_t user);
+  // `path` below the mirrors, three attempts on each in order, until one answers 200: code 0
+  // with the body and, when it is not JSON, the parser's error text; else -2 as FetchUrl. No
+  // mirrors: -1 with kNoMemoryMirrorMessage, and false.
+  bool DownloadMemory(const std::string& path, const std::string& body, MemoryDoneCallback done,
+                      int32_t user);
+
+  // ---- Analytics.
+
+  // Sends one body at once: as the query of a GET to the attribution endpoint, else POSTed
+  // as JSON. Failures are ignored: the body is dropped.
+  void SendJson(const std::string& body, const std::string& url);
+  // Sends the body at once (`now`), or queues it behind the url's earlier bodies.
+  void Track(const std::string& body, const std::string& url, bool now);
+  // Sends the first queued body of the first endpoint (in byte order) that has one. The
+  // worker tick calls it while the update is over (the game state is current).
+  void FlushOneTracking();
+  // The launcher-step report of the batch so far under the action type `name` ("pause",
+  // "done"): its average speed and size. Only while there is a speed.
+  void ReportProgress(const std::string& name);
+  // The end of a download (`detailId`, `eventName`): its average speed, size and seconds go
+  // into the install statistics and the detail and attribution reports. With `onlyIfActive`,
+  // only while there is a speed.
+  void ReportDownloadEnd(const std::string& detailId, const std::string& eventName, bool onlyIfActive);
+
+  // ---- Statistics and the speed limit.
+
+  // A transfer's speed so far (from the speed callbacks of the states). At most once a second,
+  // and not while paused, the speed and the time left are computed from the last 60 samples
+  // and the main window is told.
+  void AddSpeedSample(double bytesPerSecond);
+  // Any thread: the user's limit for `mode` has changed. When `mode` is the current one, the
+  // active transfers take the new limit on the worker's next Pump, and the speed samples are
+  // dropped then.
+  void SetSpeedLimit(int32_t mode);
+  // A new batch: the speed figures start again.
+  void ResetStatistics();
+  // The batch's time counts from now (once its files are queued).
+  void RestartStatisticsClock();
+  // Bytes per second: the last computed speed, and the lowest (once enough samples were in)
+  // and highest since the reset; the file that was moving when the lowest was seen.
+  int64_t speed() const { return speed_; }
+  int64_t lowestSpeed() const { return lowestSpeed_; }
+  int64_t highestSpeed() const { return highestSpeed_; }
+  const std::string& lowestSpeedUrl() const { return lowestSpeedUrl_; }
 
   // The bytes of the current batch: the caller sets the total once it has queued the batch;
   // the downloaded count grows with every written byte and every byte found already present.
@@ -91,7 +184,7 @@ class DownloadManager {
   void AppendTrace(const std::string& line);
 
   // Tests cut files into smaller segments, and trust their own certificate authority (set
-  // before Init).
+  // before Init; it holds for every transfer and request).
   void SetSegmentSizeForTesting(int64_t bytes) { segmentSize_ = bytes; }
   void SetCaFileForTesting(std::string path) { caFile_ = std::move(path); }
 
@@ -100,6 +193,37 @@ class DownloadManager {
 
   DownloadManager() = default;
   ~DownloadManager();
+
+  // Synchronous requests.
+  struct RequestTimes {
+    long connectSeconds;
+    long totalSeconds;
+  };
+  static constexpr RequestTimes kProbeTimes{10, 60};
+  static constexpr RequestTimes kFetchTimes{5, 8};
+  static constexpr RequestTimes kMemoryTimes{10, 60};
+  static constexpr RequestTimes kTrackingTimes{6, 6};
+  struct RequestOutcome {
+    CURLcode result = CURLE_OK;
+    long status = 0;
+  };
+  // A fresh handle with what every synchronous request sets; null when libcurl has none.
+  EasyHandle NewRequest(const std::string& url, const std::string& body, RequestTimes times) const;
+  // What every request and analytics send sets: verified peers (and the tests' authority),
+  // HTTP(S) only, no signals, and an end as soon as the manager stops.
+  void SetRequestSecurity(CURL* handle) const;
+  RequestOutcome Perform(CURL* handle) const;
+  // One attempt of a memory request: its outcome, with the answer in `answer`.
+  RequestOutcome RequestIntoMemory(const std::string& url, const std::string& body, RequestTimes times,
+                                   std::string& answer) const;
+  // One attempt of a probe.
+  RequestOutcome Probe(const std::string& url, const std::string& body) const;
+  static size_t MemoryWriteCallback(char* data, size_t size, size_t count, void* answer);
+  static int RequestProgressCallback(void* manager, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+  // Statistics.
+  void ApplySpeedLimitChange();
+  int64_t FetchedBytes() const;
 
   // Queueing.
   void QueueFile(FileRequest request);
@@ -169,7 +293,11 @@ class DownloadManager {
   std::atomic<bool> running_{false};
   std::atomic<bool> paused_{false};
   int32_t attemptsPerMirror_ = kAttemptsPerMirror;
-  int32_t mode_ = 0;
+  std::atomic<int32_t> mode_{0};
+  Endpoints endpoints_;
+  std::vector<std::string> gateUrls_;
+  std::vector<std::string> dlcUrls_;
+  std::vector<std::string> dlcUrlOverride_;
   std::vector<std::string> mirrors_;
   std::deque<TaskPointer> pendingTasks_;
   std::vector<TaskPointer> activeTasks_;
@@ -181,6 +309,24 @@ class DownloadManager {
   uint32_t lastProgressTick_ = 0;
   uint32_t tick_ = 0;
   std::string traceLogPath_;
+
+  // Analytics bodies by endpoint, first in first out.
+  std::map<std::string, std::deque<std::string>> trackingQueue_;
+
+  // Statistics.
+  int64_t speed_ = 0;
+  int64_t lowestSpeed_ = kLowestSpeedStart;
+  int64_t highestSpeed_ = 0;
+  int64_t bytesAtLastSpeed_ = 0;
+  // The batch's bytes that were found on disk instead of fetched.
+  int64_t bytesOnDisk_ = 0;
+  std::string lowestSpeedUrl_;
+  std::string lastSpeedUrl_;
+  std::deque<double> speedSamples_;
+  uint32_t lastSpeedTick_ = 0;
+  uint32_t startTick_ = 0;  // GetTickCount() at the last reset
+  // Set by SetSpeedLimit on any thread, applied by the worker's Pump.
+  std::atomic<bool> speedLimitChanged_{false};
 
   DownloadHost* host_ = nullptr;
   // Live tasks per local path (full path), and the requests waiting for their path.

@@ -66,8 +66,10 @@ int64_t ContentRangeStart(std::string_view line) {
 
 void DownloadManager::Pump() {
   if (!running_ || !multiHandle_) return;
-  if (pendingTasks_.empty() && activeTasks_.empty() && verifyingFiles_.empty()) return;
+  // The step's clock, also for the speed samples that the states bring between steps.
   tick_ = DownloadTickNow();
+  if (speedLimitChanged_.exchange(false)) ApplySpeedLimitChange();
+  if (pendingTasks_.empty() && activeTasks_.empty() && verifyingFiles_.empty()) return;
   StartPendingTasks();
   ResumeDueTransfers();
   RunTransfers();
@@ -407,6 +409,7 @@ int DownloadManager::TransferProgressCallback(void* task, curl_off_t, curl_off_t
   if (!owner || !owner->speedCallback || !Instance().IsTaskActive(owner)) return 0;
   curl_off_t speed = 0;
   if (curl_easy_getinfo(owner->handle.get(), CURLINFO_SPEED_DOWNLOAD_T, &speed) != CURLE_OK) return 0;
+  Instance().lastSpeedUrl_ = owner->urlPath;
   owner->speedCallback(owner->user, static_cast<double>(speed));
   return 0;
 }

@@ -32,6 +32,8 @@ void State::OnProbeDone(int32_t, const std::string&, bool, const std::string&) {
 
 void State::OnProgress(double) {}
 
+bool State::HoldsQueuedReports() const { return false; }
+
 std::wstring State::ErrorText() const {
   std::wstring text;
   if (code != 0) text = std::to_wstring(code) + L"\n";

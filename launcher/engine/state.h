@@ -70,6 +70,10 @@ class State {
                              const std::string& error);
   virtual void OnProbeDone(int32_t code, const std::string& url, bool found, const std::string& error);
   virtual void OnProgress(double bytesPerSecond);
+  // While the game state is current, the queued analytics leave one per worker tick, except
+  // while it answers true here (a pre-download query of the game client is in flight). The
+  // base answers false.
+  virtual bool HoldsQueuedReports() const;
 
   // Shows the update-error box over the main window: the text of "STRING_ERROR_UPDATE", the
   // error text below it and two buttons with the given language-table keys (an empty key hides

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,15 +36,36 @@ void RecordOutcome(int32_t user, int32_t code, const std::string& urlPath, const
 
 class RecordingHost : public DownloadHost {
  public:
-  int32_t SpeedLimitSetting(int32_t mode) override { return mode == 0 ? speedLimit : 0; }
+  int32_t SpeedLimitSetting(int32_t mode) override { return mode == 0 ? speedLimit.load() : 0; }
+  EndpointOverrides Endpoints() override { return endpoints; }
   bool UseWebExtraParam() override { return false; }
+  InstallFigures ReadInstallFigures() override { return figures; }
+  void StoreInstallFigures(const InstallFigures& stored) override { figures = stored; }
   void StoreDownloadSize(int64_t bytes) override { storedSizes.push_back(bytes); }
   void NotifyProgress(int64_t total, int64_t downloaded) override { progress.emplace_back(total, downloaded); }
+  void NotifySpeed(int64_t remainingSeconds, int64_t bytesPerSecond) override {
+    speeds.emplace_back(remainingSeconds, bytesPerSecond);
+    speedTimes.push_back(std::chrono::steady_clock::now());
+  }
   void NotifyResumed() override { ++resumed; }
+  void ReportDownloadStep(const std::string& actionType, const std::string& speed, const std::string& size) override {
+    reports.push_back(actionType + " " + speed + " " + size);
+  }
+  void ReportDownloadEnd(const std::string& detailId, const std::string& eventName, const std::string& speed,
+                         const std::string& size, const std::string& seconds) override {
+    reports.push_back(detailId + " " + eventName + " " + speed + " " + size + " " + seconds);
+  }
 
-  int32_t speedLimit = 0;
+  // Read on the worker; a test may change it from another thread.
+  std::atomic<int32_t> speedLimit{0};
+  EndpointOverrides endpoints;
+  InstallFigures figures;
   std::vector<int64_t> storedSizes;
   std::vector<std::pair<int64_t, int64_t>> progress;
+  // (remaining seconds, bytes per second)
+  std::vector<std::pair<int64_t, int64_t>> speeds;
+  std::vector<std::chrono::steady_clock::time_point> speedTimes;
+  std::vector<std::string> reports;
   int resumed = 0;
 };
 

@@ -67,6 +67,10 @@ TEST(JoinUrl, JoinsWithExactlyTheSeparatorsGiven) {
   EXPECT_EQ(JoinUrl("a", "b"), "a/b");
   EXPECT_EQ(JoinUrl("", "b"), "b");
   EXPECT_EQ(JoinUrl("a", ""), "a/");
+  // Nothing is normalised: doubled separators and queries stay as given.
+  EXPECT_EQ(JoinUrl("a/", "/b"), "a//b");
+  EXPECT_EQ(JoinUrl("http://127.0.0.1:1/x", "get/urls?key=1"), "http://127.0.0.1:1/x/get/urls?key=1");
+  EXPECT_EQ(JoinUrl("", ""), "");
 }
 
 }  // namespace

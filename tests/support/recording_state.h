@@ -53,11 +53,14 @@ class RecordingState : public State {
     journal_.Add(name_ + " progress " + std::to_string(static_cast<long long>(bytesPerSecond)));
   }
 
+  bool HoldsQueuedReports() const override { return holdsQueuedReports; }
+
   const std::string& name() const { return name_; }
 
   std::function<void()> onEnter;
   std::function<void()> onTick;
   std::function<void()> onResult;
+  bool holdsQueuedReports = false;
 
  private:
   static std::string NameOf(State* state) {

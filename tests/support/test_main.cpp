@@ -1,6 +1,7 @@
 // The main function of every test executable: each test runs in a fresh temporary working
 // directory with its own platform session folder, both removed afterwards (kept when the
-// test failed and CORVANTH_KEEP_TEST_DIRS is set).
+// test failed and CORVANTH_KEEP_TEST_DIRS is set). The launcher's built-in endpoints lead to
+// a closed loopback port unless a test points them at its own server.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/kernel/session.h"
+#include "tests/support/endpoint_host.h"
 #include "tests/support/test_dirs.h"
 
 namespace {
@@ -61,6 +63,7 @@ std::string BinDir() {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  testsupport::SetEndpointHost(testsupport::kClosedLoopbackHost);
   g_startDir = std::filesystem::current_path().string();
   testing::UnitTest::GetInstance()->listeners().Append(new FreshFolders);
   return RUN_ALL_TESTS();

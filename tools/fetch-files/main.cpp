@@ -45,10 +45,6 @@ class ToolHost : public DownloadHost {
  public:
   explicit ToolHost(int32_t speedLimit) : speedLimit_(speedLimit) {}
   int32_t SpeedLimitSetting(int32_t) override { return speedLimit_; }
-  bool UseWebExtraParam() override { return false; }
-  void StoreDownloadSize(int64_t) override {}
-  void NotifyProgress(int64_t, int64_t) override {}
-  void NotifyResumed() override {}
 
  private:
   int32_t speedLimit_;
