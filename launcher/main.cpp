@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "base/module_path.h"
@@ -14,6 +15,7 @@
 #include "launcher/core/process_entry.h"
 #include "launcher/core/publishing.h"
 #include "launcher/core/replace_mode.h"
+#include "launcher/engine/prepare_state.h"
 #include "launcher/windows/box_presenter.h"
 #include "launcher/windows/main_form.h"
 
@@ -49,6 +51,7 @@ ModelHooks ProgramModelHooks(LauncherData& model) {
   hooks.showMessageBox = &ShowMessageBoxRequest;
   hooks.showOptionsBox = &ShowOptionsBoxRequest;
   InstallDownloadHooks(model, hooks);
+  hooks.makePrepareState = [](int32_t stage) -> std::unique_ptr<State> { return std::make_unique<PrepareState>(stage); };
   return hooks;
 }
 

@@ -318,6 +318,8 @@ class LauncherData {
   // The launcher-step analytics event, sent at once when `immediate`, else queued.
   void ReportLauncherStep(const std::string& printInfo, const std::string& speed, const std::string& size,
                           const std::string& actionType, const std::string& step, bool immediate);
+  // The public-IP echo's answer: its result code and body.
+  void TakePublicIpAnswer(int32_t code, const std::string& body);
 
   // ---- Boxes and questions. Any thread: the request is posted to the UI thread, where the
   // launcher windows show it over its owner (the main window when it names none). A request

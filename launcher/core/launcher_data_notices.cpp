@@ -47,3 +47,7 @@ void LauncherData::ReportLauncherStep(const std::string& printInfo, const std::s
                                       const std::string& step, bool immediate) {
   if (hooks_.reportLauncherStep) hooks_.reportLauncherStep(printInfo, speed, size, actionType, step, immediate);
 }
+
+void LauncherData::TakePublicIpAnswer(int32_t code, const std::string& body) {
+  if (hooks_.takePublicIpAnswer) hooks_.takePublicIpAnswer(code, body);
+}

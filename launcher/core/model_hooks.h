@@ -60,6 +60,9 @@ struct ModelHooks {
   std::function<void(const std::string& autoStart, const std::string& closeSet, int32_t installLimit,
                      int32_t preInstallLimit)>
       reportSettings;
+  // The public-IP echo's answer (its result code and body), asked for by a launcher check while
+  // the public address is unknown: the address is stored and the launcher's opening reported.
+  std::function<void(int32_t code, const std::string& body)> takePublicIpAnswer;
 
   // UI framework.
   // Sets the channel that controls with a channel list are shown for.
