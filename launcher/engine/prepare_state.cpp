@@ -38,8 +38,7 @@ constexpr float kHashingProgress = 90.0f;
 
 // The public-IP echo's answer goes to the model.
 void PublicIpAnswered(int32_t, int32_t code, const std::string&, const char* data, int32_t length, const std::string&) {
-  const std::string body = data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string();
-  LauncherData::Instance().TakePublicIpAnswer(code, body);
+  LauncherData::Instance().TakePublicIpAnswer(code, AnswerBody(data, length));
 }
 
 bool HashFile(const std::string& path, FileInfo& info) {
@@ -166,12 +165,12 @@ void PrepareState::Exit(State*) {
   hashTotal_ = 0;
 }
 
-void PrepareState::OnRequestDone(int32_t code, const std::string& url, const char* data, int32_t length,
+void PrepareState::OnRequestDone(int32_t requestCode, const std::string& url, const char* data, int32_t length,
                                  const std::string& error) {
-  const std::string body = data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string();
+  const std::string body = AnswerBody(data, length);
   if (stage == kLauncherStage) {
-    ReadLauncherAnswer(code, body);
+    ReadLauncherAnswer(requestCode, body);
   } else {
-    ReadGameAnswer(code, url, body, error);
+    ReadGameAnswer(requestCode, url, body, error);
   }
 }

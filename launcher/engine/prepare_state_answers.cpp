@@ -79,9 +79,7 @@ void PrepareState::ReadGameAnswer(int32_t requestCode, const std::string& url, c
                                   const std::string& error) {
   result = -1;
   if (requestCode < 0) {
-    code = requestCode;
-    message = kRequestFailedText + error;
-    detail = url;
+    FailRequest(requestCode, url, error);
     return;
   }
   Json::Value root;

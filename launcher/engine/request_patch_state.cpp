@@ -1,7 +1,5 @@
 #include "launcher/engine/request_patch_state.h"
 
-#include <string_view>
-
 #include "launcher/core/launcher_data.h"
 #include "launcher/engine/download_manager.h"
 #include "launcher/engine/later_states.h"
@@ -27,13 +25,12 @@ void RequestPatchState::Tick() {
 
 void RequestPatchState::Exit(State*) {}
 
-void RequestPatchState::OnRequestDone(int32_t code, const std::string&, const char* data, int32_t length,
+void RequestPatchState::OnRequestDone(int32_t requestCode, const std::string&, const char* data, int32_t length,
                                       const std::string&) {
   result = -1;
-  if (code < 0 || !data || length < 0) return;
+  if (requestCode < 0) return;
   // A list that does not parse leaves the patch map empty: every file is fetched whole.
   std::string errors;
-  ParseVersionMap(std::string_view(data, static_cast<size_t>(length)), LauncherData::Instance().versionMaps[patchMapKey_],
-                  errors);
+  ParseVersionMap(AnswerBody(data, length), LauncherData::Instance().versionMaps[patchMapKey_], errors);
   result = 1;
 }

@@ -49,12 +49,10 @@ void RequestRemoteState::OnRequestDone(int32_t requestCode, const std::string& u
                                        const std::string& error) {
   result = -1;
   if (requestCode < 0) {
-    code = requestCode;
-    message = kRequestFailedText + error;
-    detail = url;
+    FailRequest(requestCode, url, error);
     return;
   }
-  const std::string body = data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string();
+  const std::string body = AnswerBody(data, length);
   std::string errors;
   if (!ParseVersionMap(body, LauncherData::Instance().versionMaps[files_.remoteMapKey], errors)) {
     message = kLoadFailedText + errors;

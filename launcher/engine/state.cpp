@@ -7,6 +7,7 @@
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/text_keys.h"
 #include "launcher/engine/patch_policy.h"
+#include "launcher/engine/update_errors.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ std::wstring State::ErrorText() const {
   text += WideFromMultiByte(message, kUtf8CodePage);
   if (!detail.empty()) text += L"(" + WideFromMultiByte(detail, kUtf8CodePage) + L")";
   return text;
+}
+
+void State::FailRequest(int32_t requestCode, const std::string& url, const std::string& error) {
+  result = -1;
+  code = requestCode;
+  message = kRequestFailedText + error;
+  detail = url;
 }
 
 std::string State::BuildPatchPath(const std::string& file) const {

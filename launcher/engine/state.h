@@ -86,6 +86,10 @@ class State {
   // the detail in parentheses (when not empty).
   std::wstring ErrorText() const;
 
+  // A request of the state failed: result -1 with its code, the message "Request Failed:" and
+  // the download manager's text, and the URL as the detail.
+  void FailRequest(int32_t requestCode, const std::string& url, const std::string& error);
+
   // Where `file` (a patch's name, or "patch_list.txt") lies on the content servers: in the
   // folder "patchs", below the folder of the installed version the stage's patches start from
   // (the launcher's version with "_" for ".").
