@@ -125,6 +125,8 @@ inline constexpr const char* kDefaultLauncherVersion = "1.0.0";
 // An outside resource archive beside the launcher replaces the one the program carries; the
 // UI reads a copy of it in "update".
 inline constexpr const wchar_t* kResourceArchiveName = L"resources.zip";
+// Its entry in the launcher's version map.
+inline constexpr const char* kResourceArchiveEntry = "resources.zip";
 inline constexpr const wchar_t* kResourceArchiveCopyName = L"tmp_resources.zip";
 // The resource archive the program carries.
 inline constexpr const wchar_t* kResourceArchiveType = L"RESOURCES";

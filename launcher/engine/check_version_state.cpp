@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kResourceArchiveEntry = "resources.zip";
 constexpr LPARAM kCheckedProgress = 100;
 // The user's answer to the disk question that continues the download.
 constexpr int32_t kContinueAnswer = 1;

@@ -24,14 +24,16 @@ namespace {
 // What makes up the launcher's own installation besides its executable, when no installed map
 // says so: the outside resource archive, the fonts and the browser's folder.
 constexpr const char* kLauncherFilesToHash[] = {
-    "resources.zip", "SourceHanSansCNRegular.ttf", "SourceHanSansCNBold.ttf", "LomaN.ttf", "LomaB.ttf",
+    kResourceArchiveEntry, "SourceHanSansCNRegular.ttf", "SourceHanSansCNBold.ttf", "LomaN.ttf", "LomaB.ttf",
 };
 constexpr const char* kBrowserFolderName = "cef";
 // The launcher's own folder: the working directory.
 constexpr const char* kLauncherFolder = ".";
 constexpr const char* kLauncherExecutableName = "launcher.exe";
-// Folders of the game folder that hold no game files.
-const std::vector<std::string> kFoldersNotHashed = {"save", "update", "exception", "cef_temp"};
+// Folders of the game folder that hold no game files: the launcher's own and the browser's
+// data folder.
+const std::vector<std::string> kFoldersNotHashed = {kSaveFolderName, kUpdateFolderName, kExceptionFolderName,
+                                                    "cef_temp"};
 
 // Hashing fills the first 90 percent of the check's progress.
 constexpr float kHashingProgress = 90.0f;
