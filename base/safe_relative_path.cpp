@@ -39,6 +39,16 @@ bool IsSafeRelativePath(std::string_view path) {
   return true;
 }
 
+bool IsBareFileName(std::string_view name) {
+  if (!IsSafeRelativePath(name)) return false;
+  bool onlyDotsAndBlanks = true;
+  for (char c : name) {
+    if (IsSeparator(c)) return false;
+    if (c != '.' && c != ' ') onlyDotsAndBlanks = false;
+  }
+  return !onlyDotsAndBlanks;
+}
+
 bool IsVersionFolderName(std::string_view version) {
   if (version.empty()) return false;
   for (char c : version) {

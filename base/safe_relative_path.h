@@ -11,5 +11,9 @@
 // (NUL included).
 bool IsSafeRelativePath(std::string_view path);
 
+// True for a name that may stand for a file inside one folder (a font in the fonts folder): a
+// safe relative path without separators that is not only dots and blanks.
+bool IsBareFileName(std::string_view name);
+
 // True for a version that may name a folder: not empty, only digits and "_".
 bool IsVersionFolderName(std::string_view version);

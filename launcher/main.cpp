@@ -3,12 +3,18 @@
 #include <ole2.h>
 #include <windows.h>
 
+#include <map>
+#include <string>
+
 #include "base/module_path.h"
 #include "base/thread_registry.h"
 #include "browser/cef_manager.h"
 #include "launcher/core/download_hooks.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/core/launcher_fonts.h"
 #include "launcher/core/process_entry.h"
+#include "launcher/core/publishing.h"
+#include "launcher/core/replace_mode.h"
 #include "launcher/engine/state.h"
 #include "launcher/windows/box_presenter.h"
 #include "launcher/windows/main_form.h"
@@ -68,6 +74,14 @@ ModelHooks ProgramModelHooks(LauncherData& model) {
 
 LauncherHooks ProgramHooks(LauncherData& model) {
   LauncherHooks hooks;
+  hooks.makeLauncherVersionMap = &MakeLauncherVersionMap;
+  hooks.makeDependenceVersionMap = &MakeDependenceVersionMap;
+  hooks.replaceLauncher = &RunReplaceMode;
+  hooks.removeLauncherFonts = [] {
+    std::map<std::wstring, DWORD> failures;  // a font that stays is replaced or listed by the copy
+    RemoveLauncherFonts(failures);
+  };
+  hooks.restartIntoReplaceMode = [](bool copyNewExecutable) { RestartIntoReplaceMode(L"", copyNewExecutable); };
   hooks.startBrowserPlatform = &StartBrowserPlatform;
   hooks.stopBrowserPlatform = &StopBrowserPlatform;
   hooks.createMainWindow = [&model] { CreateMainWindow(model); };

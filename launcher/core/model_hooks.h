@@ -2,13 +2,16 @@
 // update engine, the UI framework, the dialogs and the launcher's fonts. It reaches them
 // through these entry points, which the program installs before LauncherData::LoadAll
 // (LauncherData::SetHooks). An entry left empty does nothing (a question answers "no", a
-// factory makes nothing), so the model also works alone.
+// factory makes nothing), so the model also works alone; only the fonts, which live beside
+// the model, are installed unless a program says otherwise.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "launcher/core/launcher_fonts.h"
 
 class State;
 
@@ -58,5 +61,5 @@ struct ModelHooks {
   std::function<std::wstring()> uiLanguage;
 
   // Installs and registers the fonts the launcher carries (once per start).
-  std::function<void()> installLauncherFonts;
+  std::function<void()> installLauncherFonts = [] { InstallLauncherFonts(); };
 };

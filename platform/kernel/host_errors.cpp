@@ -19,7 +19,6 @@ DWORD WindowsErrorFromErrno(int error) {
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY:
       return ERROR_ACCESS_DENIED;
     case EEXIST:
       return ERROR_ALREADY_EXISTS;
@@ -43,6 +42,7 @@ DWORD WindowsErrorFromErrno(int error) {
     case EXDEV:
       return ERROR_NOT_SAME_DEVICE;
     case EBUSY:
+    case ETXTBSY:  // a running program's executable opened for writing
       return ERROR_SHARING_VIOLATION;
     case ENOEXEC:
       return ERROR_BAD_EXE_FORMAT;

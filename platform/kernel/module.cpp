@@ -12,6 +12,7 @@
 
 #include "platform/entry/entry.h"
 #include "platform/kernel/host_errors.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/paths.h"
 
 namespace platform {
@@ -32,8 +33,8 @@ std::string ExecutableHostPath() {
 
 // The host file of a module, empty when the handle names none.
 std::string ModuleHostPath(HMODULE module) {
+  if (IsExecutableModule(module)) return ExecutableHostPath();
   void* base = reinterpret_cast<void*>(module);
-  if (!module || module == ProcessInstance() || base == ExecutableBase()) return ExecutableHostPath();
   Dl_info info;
   if (!dladdr(base, &info) || info.dli_fbase != base || !info.dli_fname) return std::string();
   char resolved[PATH_MAX];
@@ -41,6 +42,11 @@ std::string ModuleHostPath(HMODULE module) {
 }
 
 }  // namespace
+
+bool IsExecutableModule(HMODULE module) {
+  return !module || module == ProcessInstance() || reinterpret_cast<void*>(module) == ExecutableBase();
+}
+
 }  // namespace platform
 
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {

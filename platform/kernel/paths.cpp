@@ -14,6 +14,16 @@ std::string DriveRoot(char letter) {
   return SessionDir() + "/drive_" + std::string(1, letter);
 }
 
+// A drive's folder exists once a path on it is used; the system drive also has the folders
+// every Windows installation has and programs write into without creating them.
+void PrepareDrive(char letter, const std::string& root) {
+  if (std::tolower(static_cast<unsigned char>(letter)) == 'c') {
+    MakeHostDirs(root + "/Windows/Fonts");
+    return;
+  }
+  MakeHostDirs(root);
+}
+
 }  // namespace
 
 std::string HostPathFromWindowsA(std::string_view path) {
@@ -28,7 +38,7 @@ std::string HostPathFromWindowsA(std::string_view path) {
     std::string rest = out.substr(2);
     if (rest.empty() || rest[0] != '/') rest.insert(0, "/");
     if (root.empty()) return rest;
-    MakeHostDirs(root);
+    PrepareDrive(out[0], root);
     return root + (rest == "/" ? std::string("/") : rest);
   }
   return out;

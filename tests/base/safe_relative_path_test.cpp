@@ -25,6 +25,16 @@ TEST(SafeRelativePath, RefusesPathsThatLeaveTheirFolder) {
   }
 }
 
+TEST(BareFileName, IsOneNameThatStaysInItsFolder) {
+  for (const char* name : {"LomaN.ttf", "Source Han.ttf", ".hidden", "a..b"}) {
+    EXPECT_TRUE(IsBareFileName(name)) << name;
+  }
+  for (const char* name : {"", ".", "..", ". .", "fonts/LomaN.ttf", "fonts\\LomaN.ttf", "LomaN.ttf/", "C:LomaN.ttf",
+                           "..\\LomaN.ttf", "a\nb"}) {
+    EXPECT_FALSE(IsBareFileName(name)) << name;
+  }
+}
+
 TEST(VersionFolderName, IsOnlyDigitsAndUnderscores) {
   EXPECT_TRUE(IsVersionFolderName("10077_5_13"));
   EXPECT_TRUE(IsVersionFolderName("1"));

@@ -15,9 +15,7 @@
 extern char** environ;
 
 namespace launchertest {
-namespace {
 
-// Checks `condition` until it holds; the bound only guards against a hung launcher.
 bool Eventually(const std::function<bool()>& condition) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!condition()) {
@@ -26,8 +24,6 @@ bool Eventually(const std::function<bool()>& condition) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string InstallLauncherCopy() {
   const std::string copy = testsupport::WorkDir() + "/launcher.exe";

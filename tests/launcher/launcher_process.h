@@ -4,10 +4,14 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace launchertest {
+
+// Checks `condition` until it holds; the bound only guards against a hung launcher.
+bool Eventually(const std::function<bool()>& condition);
 
 // Copies launcher.exe into the test's working directory; its path there.
 std::string InstallLauncherCopy();

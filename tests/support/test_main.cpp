@@ -44,6 +44,10 @@ class FreshFolders : public testing::EmptyTestEventListener {
 
 }  // namespace
 
+// Read by the leak checker of sanitizer builds: fontconfig keeps its configuration and the
+// fonts a process added for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace testsupport {
 
 std::string TestDir() { return g_testDir; }

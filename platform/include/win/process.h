@@ -113,3 +113,7 @@ typedef struct _MEMORY_BASIC_INFORMATION {
 // What is mapped at an address. For an address inside a loaded module the allocation base is
 // the module's handle, so code finds the module it lives in.
 SIZE_T WINAPI VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T length);
+
+// Ends the process at once with the exit code; the program's own static objects are not
+// destroyed (as on Windows, where only the libraries are told). Open files are flushed.
+__attribute__((noreturn)) void WINAPI ExitProcess(UINT exitCode);

@@ -1,0 +1,3 @@
+#include "base/text_anti_alias.h"
+
+bool TextAntiAlias = false;
