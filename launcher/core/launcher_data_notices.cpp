@@ -42,12 +42,6 @@ void LauncherData::AddSpeedSample(double bytesPerSecond) {
   if (hooks_.addSpeedSample) hooks_.addSpeedSample(bytesPerSecond);
 }
 
-void LauncherData::ReportLauncherStep(const std::string& printInfo, const std::string& speed,
-                                      const std::string& size, const std::string& actionType,
-                                      const std::string& step, bool immediate) {
-  if (hooks_.reportLauncherStep) hooks_.reportLauncherStep(printInfo, speed, size, actionType, step, immediate);
-}
-
 void LauncherData::ShowUpdateErrorBox(const std::wstring& errorText, const std::wstring& noButtonKey,
                                       const std::wstring& yesButtonKey, std::function<void(int32_t)> callback) {
   if (hooks_.showUpdateErrorBox) {

@@ -1,9 +1,9 @@
 // The model sits below the parts of the program that it starts and feeds: the download and
-// update engine, the UI framework, the dialogs, the analytics and the launcher's fonts. It
-// reaches them through these entry points, which the program installs before
-// LauncherData::LoadAll (LauncherData::SetHooks). An entry left empty does nothing (a question
-// answers "no", a factory makes nothing), so the model also works alone; only the fonts, which
-// live beside the model, are installed unless a program says otherwise.
+// update engine, the UI framework, the dialogs and the launcher's fonts. It reaches them
+// through these entry points, which the program installs before LauncherData::LoadAll
+// (LauncherData::SetHooks). An entry left empty does nothing (a question answers "no", a
+// factory makes nothing), so the model also works alone; only the fonts, which live beside
+// the model, are installed unless a program says otherwise.
 #pragma once
 
 #include <cstdint>
@@ -46,13 +46,6 @@ struct ModelHooks {
                      const std::wstring& yesButtonKey, std::function<void(int32_t)> callback)>
       showUpdateErrorBox;
 
-  // Analytics.
-  // The launcher-step event: print info, speed, size, action type, step; sent at once or
-  // queued.
-  std::function<void(const std::string& printInfo, const std::string& speed, const std::string& size,
-                     const std::string& actionType, const std::string& step, bool immediate)>
-      reportLauncherStep;
-
   // UI framework.
   // Sets the channel that controls with a channel list are shown for.
   std::function<void(const std::wstring& channel)> setUiChannel;
@@ -63,6 +56,9 @@ struct ModelHooks {
   std::function<bool(const std::wstring& name, std::string& content)> readResourceFile;
   // Replaces the language table's text for a key.
   std::function<void(const std::wstring& key, const std::wstring& text)> setStringOverride;
+  // The code of the language the UI shows now (the analytics report it). Called on the
+  // worker: the UI framework answers it safely from any thread.
+  std::function<std::wstring()> uiLanguage;
 
   // Installs and registers the fonts the launcher carries (once per start).
   std::function<void()> installLauncherFonts = [] { InstallLauncherFonts(); };

@@ -6,6 +6,7 @@
 #include "launcher/core/launcher_data.h"
 #include "launcher/engine/state.h"
 #include "launcher/engine/state_results.h"
+#include "tests/support/analytics_sink.h"
 #include "tests/support/recording_state.h"
 #include "tests/support/registered_thread.h"
 
@@ -198,14 +199,11 @@ TEST_F(StateMachineTest, TheUpdateErrorShowsCodeMessageAndDetail) {
 }
 
 TEST_F(StateMachineTest, ShowingTheUpdateErrorReportsItAndMarksItUntilTheNextState) {
-  std::vector<std::string> reports;
+  testsupport::AnalyticsSink analytics;
+  testsupport::RegisteredThread worker(kMiscThreadId, zbase::MessageLoop::kDefault);
   std::vector<std::wstring> boxes;
   std::function<void(int32_t)> boxCallback;
   ModelHooks hooks;
-  hooks.reportLauncherStep = [&](const std::string& info, const std::string& speed, const std::string& size,
-                                 const std::string& action, const std::string& step, bool immediate) {
-    reports.push_back(info + "|" + speed + "|" + size + "|" + action + "|" + step + "|" + (immediate ? "now" : "queued"));
-  };
   hooks.showUpdateErrorBox = [&](const std::wstring& text, const std::wstring& no, const std::wstring& yes,
                                  std::function<void(int32_t)> callback) {
     boxes.push_back(text + L"|" + no + L"|" + yes);
@@ -218,9 +216,17 @@ TEST_F(StateMachineTest, ShowingTheUpdateErrorReportsItAndMarksItUntilTheNextSta
   state->message = "Request Failed";
   state->detail = "x";
   int32_t answer = -1;
-  state->ShowUpdateError(L"STRING_CANCEL", L"STRING_ERROR_RETRY", [&](int32_t choice) { answer = choice; });
+  worker.RunAndWait(
+      [&] { state->ShowUpdateError(L"STRING_CANCEL", L"STRING_ERROR_RETRY", [&](int32_t choice) { answer = choice; }); });
+  worker.RunAndWait();
 
-  EXPECT_EQ(reports, std::vector<std::string>{"7\nRequest Failed(x)|||exception||now"});
+  // The launcher-step report of the error leaves at once.
+  const std::vector<Json::Value> events = analytics.TrackedEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["log_type"], "qgrolepclauncher");
+  EXPECT_EQ(events[0]["action_type"], "exception");
+  EXPECT_EQ(events[0]["print_info"], "7\nRequest Failed(x)");
+  EXPECT_EQ(events[0]["step"], "");
   EXPECT_EQ(boxes, std::vector<std::wstring>{L"7\nRequest Failed(x)|STRING_CANCEL|STRING_ERROR_RETRY"});
   ASSERT_TRUE(boxCallback);
   boxCallback(1);
