@@ -311,17 +311,36 @@ class LauncherData {
   bool IsGameInstalled(const std::wstring& folder) const;
   // An interrupted game download is present in the game folder. UI thread.
   bool HasPartialDownload() const;
+  // A game client runs: it holds its instance mutex kGameInstanceMutex. Any thread.
+  bool IsGameRunning() const;
 
-  // ---- Reports and statistics the engine asks for (model_hooks.h).
+  // ---- Analytics (analytics_events.h). Any thread: the arguments are copied and the event
+  // is built and handed to the download manager on the worker, in the order of the reports;
+  // a report made while no worker runs is dropped.
+
+  // A click: the uitype ("click_button", "setting_button", "community") and the action.
+  void ReportUiClick(const std::string& uitype, const std::string& action);
+  // A launcher detail with its action id and, for a finished or paused download, its speed
+  // (MiB/s), size (GiB) and seconds; sent at once.
+  void ReportLauncherDetail(const std::string& actionId, const std::string& speed, const std::string& size,
+                            const std::string& seconds);
+  // The attribution event of the same moment, sent at once.
+  void ReportAttribution(const std::string& eventName, const std::string& value1, const std::string& value2,
+                         const std::string& value3);
+  // A launcher step, sent at once when `immediate`, else queued.
+  void ReportLauncherStep(const std::string& printInfo, const std::string& speed, const std::string& size,
+                          const std::string& actionType, const std::string& step, bool immediate);
+  // Changed settings: autostart "1"/"0" and close set "1" (tray) / "2" (exit), each empty when
+  // unchanged, and both speed limits in KB/s (0 while off); queued.
+  void ReportSettings(const std::string& autostart, const std::string& closeSet, int32_t installLimit,
+                      int32_t preInstallLimit);
+  // The code of the language the UI shows (the settings' language before the UI runs).
+  std::wstring UiLanguage() const;
+
+  // ---- Statistics the engine asks for (model_hooks.h).
 
   // A speed sample of the game's downloads for the download manager's statistics.
   void AddSpeedSample(double bytesPerSecond);
-
-  // The launcher-step analytics event, sent at once when `immediate`, else queued.
-  void ReportLauncherStep(const std::string& printInfo, const std::string& speed, const std::string& size,
-                          const std::string& actionType, const std::string& step, bool immediate);
-  // The public-IP echo's answer: its result code and body.
-  void TakePublicIpAnswer(int32_t code, const std::string& body);
 
   // ---- Boxes and questions. Any thread: the request is posted to the UI thread, where the
   // launcher windows show it over its owner (the main window when it names none). A request

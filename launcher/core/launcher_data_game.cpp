@@ -1,10 +1,11 @@
-// The game client: its start, and whether it is installed.
+// The game client: its start, and whether it is installed or running.
 #include <windows.h>
 
 #include "base/launcher_dirs.h"
 #include "base/path_text.h"
 #include "base/text_encoding.h"
 #include "base/whole_file.h"
+#include "launcher/core/analytics_events.h"
 #include "launcher/core/command_line_overrides.h"
 #include "launcher/core/game_folder.h"
 #include "launcher/core/game_version.h"
@@ -21,9 +22,6 @@ constexpr const wchar_t* kInstanceSlots = L"0|1";
 // Games from this version on are told the platform and the slots.
 constexpr int32_t kFirstVersionWithPlatform = 10077;
 constexpr const wchar_t* kGameLogName = L"log.txt";
-// Analytics of a started game.
-constexpr const char* kRunGameInfo = "rungame";
-constexpr const char* kRunGameStep = "pre_install";
 
 // An empty installed version (a first install) or a version of 10077 or later; a text that is
 // not a version gets no platform part.
@@ -67,8 +65,15 @@ bool LauncherData::LaunchGame(const std::string& md5, int32_t slot) {
     SetLastError(error);
     return false;
   }
-  ReportLauncherStep(kRunGameInfo, "", "", "", kRunGameStep, false);
+  ReportLauncherStep(kRunGamePrintInfo, "", "", "", kPreInstallStep, false);
   return true;
+}
+
+bool LauncherData::IsGameRunning() const {
+  HANDLE probe = CreateMutexW(nullptr, FALSE, kGameInstanceMutex);
+  const bool running = GetLastError() == ERROR_ALREADY_EXISTS;
+  if (probe) CloseHandle(probe);
+  return running;
 }
 
 bool LauncherData::IsGameInstalled(const std::wstring& folder) const {

@@ -42,12 +42,3 @@ void LauncherData::AddSpeedSample(double bytesPerSecond) {
   if (hooks_.addSpeedSample) hooks_.addSpeedSample(bytesPerSecond);
 }
 
-void LauncherData::ReportLauncherStep(const std::string& printInfo, const std::string& speed,
-                                      const std::string& size, const std::string& actionType,
-                                      const std::string& step, bool immediate) {
-  if (hooks_.reportLauncherStep) hooks_.reportLauncherStep(printInfo, speed, size, actionType, step, immediate);
-}
-
-void LauncherData::TakePublicIpAnswer(int32_t code, const std::string& body) {
-  if (hooks_.takePublicIpAnswer) hooks_.takePublicIpAnswer(code, body);
-}

@@ -73,8 +73,6 @@ void LauncherData::ApplySettings(const EnvConfig& changed) {
   if (gameLimitChanged && hooks_.setSpeedLimit) hooks_.setSpeedLimit(kGameDownloads);
   if (preDownloadLimitChanged && hooks_.setSpeedLimit) hooks_.setSpeedLimit(kPreDownloads);
   if (languageSwitched) languageChanged = true;
-  if (hooks_.reportSettings) {
-    hooks_.reportSettings(autoStart, closeSet, settings.downloadLimit ? settings.downloadSpeed : 0,
-                          settings.predlcLimit ? settings.predlcSpeed : 0);
-  }
+  ReportSettings(autoStart, closeSet, settings.downloadLimit ? settings.downloadSpeed : 0,
+                 settings.predlcLimit ? settings.predlcSpeed : 0);
 }

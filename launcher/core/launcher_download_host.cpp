@@ -3,6 +3,14 @@
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 
+namespace {
+
+// The analytics of paused downloads that go on.
+constexpr const char* kResumeDetailId = "16";
+constexpr const char* kResumeEventName = "click_launch_continue_download_game";
+
+}  // namespace
+
 int32_t LauncherDownloadHost::SpeedLimitSetting(int32_t mode) {
   const EnvConfig settings = model_.Settings();
   if (mode == 0) return settings.downloadLimit ? settings.downloadSpeed : 0;
@@ -43,9 +51,20 @@ void LauncherDownloadHost::NotifySpeed(int64_t remainingSeconds, int64_t bytesPe
                           static_cast<LPARAM>(bytesPerSecond));
 }
 
-void LauncherDownloadHost::NotifyResumed() { model_.NotifyMainWindow(LauncherMessage::PauseChanged, 0, 0); }
+void LauncherDownloadHost::NotifyResumed() {
+  model_.ReportLauncherDetail(kResumeDetailId, "", "", "");
+  model_.ReportAttribution(kResumeEventName, "", "", "");
+  model_.NotifyMainWindow(LauncherMessage::PauseChanged, 0, 0);
+}
 
 void LauncherDownloadHost::ReportDownloadStep(const std::string& actionType, const std::string& speed,
                                               const std::string& size) {
   model_.ReportLauncherStep("", speed, size, actionType, "", true);
+}
+
+void LauncherDownloadHost::ReportDownloadEnd(const std::string& detailId, const std::string& eventName,
+                                             const std::string& speed, const std::string& size,
+                                             const std::string& seconds) {
+  model_.ReportLauncherDetail(detailId, speed, size, seconds);
+  model_.ReportAttribution(eventName, speed, size, seconds);
 }

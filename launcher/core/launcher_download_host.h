@@ -25,6 +25,8 @@ class LauncherDownloadHost : public DownloadHost {
   void NotifySpeed(int64_t remainingSeconds, int64_t bytesPerSecond) override;
   void NotifyResumed() override;
   void ReportDownloadStep(const std::string& actionType, const std::string& speed, const std::string& size) override;
+  void ReportDownloadEnd(const std::string& detailId, const std::string& eventName, const std::string& speed,
+                         const std::string& size, const std::string& seconds) override;
 
  private:
   LauncherData& model_;

@@ -59,5 +59,7 @@ struct LauncherMessage {
 inline constexpr const wchar_t* kLauncherWindowProperty = L"_QZT_LAUNCHER_VN";
 // The property on each game-client window, holding its own handle.
 inline constexpr const wchar_t* kGameWindowProperty = L"_QZT_GAME_VN";
+// The game client's instance mutex, held while it runs (probed only).
+inline constexpr const wchar_t* kGameInstanceMutex = L"_Zeph_Instance_";
 // The game client's window class, for a game whose windows carry no property.
 inline constexpr const wchar_t* kGameWindowClass = L"UnityWndClass";

@@ -1,9 +1,9 @@
 // The model sits below the parts of the program that it starts and feeds: the download and
-// update engine, the UI framework, the dialogs, the analytics and the launcher's fonts. It
-// reaches them through these entry points, which the program installs before
-// LauncherData::LoadAll (LauncherData::SetHooks). An entry left empty does nothing (a question
-// answers "no", a factory makes nothing), so the model also works alone; only the fonts, which
-// live beside the model, are installed unless a program says otherwise.
+// update engine, the UI framework, the dialogs and the launcher's fonts. It reaches them
+// through these entry points, which the program installs before LauncherData::LoadAll
+// (LauncherData::SetHooks). An entry left empty does nothing (a question answers "no", a
+// factory makes nothing), so the model also works alone; only the fonts, which live beside
+// the model, are installed unless a program says otherwise.
 #pragma once
 
 #include <cstddef>
@@ -48,22 +48,6 @@ struct ModelHooks {
   std::function<void(const MessageBoxRequest& request)> showMessageBox;
   std::function<void(const OptionsBoxRequest& request)> showOptionsBox;
 
-  // Analytics.
-  // The launcher-step event: print info, speed, size, action type, step; sent at once or
-  // queued.
-  std::function<void(const std::string& printInfo, const std::string& speed, const std::string& size,
-                     const std::string& actionType, const std::string& step, bool immediate)>
-      reportLauncherStep;
-  // The settings event: the auto-start value ("1", "0", or "" when it did not change), the
-  // close value ("1" hide, "2" exit, or ""), the game-download and pre-download limits in KB/s
-  // (0 when off).
-  std::function<void(const std::string& autoStart, const std::string& closeSet, int32_t installLimit,
-                     int32_t preInstallLimit)>
-      reportSettings;
-  // The public-IP echo's answer (its result code and body), asked for by a launcher check while
-  // the public address is unknown: the address is stored and the launcher's opening reported.
-  std::function<void(int32_t code, const std::string& body)> takePublicIpAnswer;
-
   // UI framework.
   // Sets the channel that controls with a channel list are shown for.
   std::function<void(const std::wstring& channel)> setUiChannel;
@@ -77,8 +61,9 @@ struct ModelHooks {
   // The language table's text for a key, for the texts the model and the engine compose
   // themselves; any thread. The key itself while no table is loaded.
   std::function<std::wstring(const std::wstring& key)> languageText;
-  // The code of the language the UI shows, and switching it (the next reload reads that
-  // language's file).
+  // The code of the language the UI shows now (the analytics report it; any thread: the UI
+  // framework answers it safely), and switching it (the next reload reads that language's
+  // file; UI thread).
   std::function<std::wstring()> uiLanguage;
   std::function<void(const std::wstring& code)> setUiLanguage;
   // Re-reads the UI's resources (the language file, the images, the layouts) from the resource

@@ -121,9 +121,10 @@ class DownloadManager {
   void SendJson(const std::string& body, const std::string& url);
   // Sends the body at once (`now`), or queues it behind the url's earlier bodies.
   void Track(const std::string& body, const std::string& url, bool now);
-  // Sends the first queued body of the first endpoint (in byte order) that has one. The
-  // worker tick calls it while the update is over (the game state is current).
-  void FlushOneTracking();
+  // Sends the first queued body of the first endpoint (in byte order) that has one; false
+  // when none was queued. The worker tick calls it while the update is over (the game state is
+  // current).
+  bool FlushOneTracking();
   // The launcher-step report of the batch so far under the action type `name` ("pause",
   // "done"): its average speed and size. Only while there is a speed.
   void ReportProgress(const std::string& name);

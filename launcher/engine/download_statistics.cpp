@@ -75,6 +75,7 @@ void DownloadManager::ResetStatistics() {
   lowestSpeed_ = kLowestSpeedStart;
   highestSpeed_ = 0;
   lowestSpeedUrl_.clear();
+  lastSpeedUrl_.clear();
   bytesAtLastSpeed_ = 0;
   startTick_ = GetTickCount();
 }

@@ -51,12 +51,13 @@ void DownloadManager::Track(const std::string& body, const std::string& url, boo
   trackingQueue_[url].push_back(body);
 }
 
-void DownloadManager::FlushOneTracking() {
+bool DownloadManager::FlushOneTracking() {
   for (auto& [url, bodies] : trackingQueue_) {
     if (bodies.empty()) continue;
     const std::string body = std::move(bodies.front());
     bodies.pop_front();
     SendJson(body, url);
-    return;
+    return true;
   }
+  return false;
 }

@@ -12,6 +12,7 @@
 #include "base/whole_file.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
+#include "launcher/core/public_address.h"
 #include "launcher/engine/check_version_state.h"
 #include "launcher/engine/directory_requests.h"
 #include "launcher/engine/download_manager.h"
@@ -38,11 +39,6 @@ const std::vector<std::string> kFoldersNotHashed = {kSaveFolderName, kUpdateFold
 // Hashing fills the first 90 percent of the check's progress.
 constexpr float kHashingProgress = 90.0f;
 
-// The public-IP echo's answer goes to the model.
-void PublicIpAnswered(int32_t, int32_t code, const std::string&, const char* data, int32_t length, const std::string&) {
-  LauncherData::Instance().TakePublicIpAnswer(code, AnswerBody(data, length));
-}
-
 bool HashFile(const std::string& path, FileInfo& info) {
   std::ifstream file = OpenInputFileStream(path, std::ios::in | std::ios::binary);
   return file.is_open() && Md5OfStream(file, info.md5, info.size);
@@ -58,7 +54,7 @@ void PrepareState::Enter(State*) {
   LauncherData& model = LauncherData::Instance();
   DownloadManager& downloads = DownloadManager::Instance();
   if (stage == kLauncherStage && model.PublicIp().empty()) {
-    downloads.FetchUrl(downloads.publicIpUrl(), "", &PublicIpAnswered, GetId());
+    downloads.FetchUrl(downloads.publicIpUrl(), "", &OnPublicIpResponse, GetId());
   }
   // A check and a pre-download never download at the same time.
   if (State* preDownload = model.PreDownloadMachine()) {

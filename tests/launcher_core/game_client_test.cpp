@@ -17,6 +17,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
 #include "tests/launcher_core/message_windows.h"
+#include "tests/support/analytics_sink.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/registered_thread.h"
 #include "tests/support/test_dirs.h"
@@ -49,13 +50,6 @@ class GameClientTest : public testing::Test {
   GameClientTest() {
     fs::create_directories(GameFolder());
     data_.ChangeSettings([](EnvConfig& settings) { settings.gamePath = WindowsGameFolder(); });
-    ModelHooks hooks;
-    hooks.reportLauncherStep = [this](const std::string& info, const std::string& speed, const std::string& size,
-                                      const std::string& action, const std::string& step, bool immediate) {
-      reports_.push_back(info + "|" + speed + "|" + size + "|" + action + "|" + step + "|" +
-                         (immediate ? "now" : "queued"));
-    };
-    data_.SetHooks(hooks);
   }
   ~GameClientTest() override {
     PlatformOverride.Clear();
@@ -63,6 +57,19 @@ class GameClientTest : public testing::Test {
       data_.SetMainWindow(nullptr);
       if (main_) DestroyWindow(main_);
     });
+  }
+
+  // The launcher-step reports made so far, queued until now:
+  // "print info|speed|size|action type|step|if_install_play".
+  std::vector<std::string> QueuedSteps() {
+    worker_.RunAndWait([] { testsupport::AnalyticsSink::SendQueued(); });
+    std::vector<std::string> steps;
+    for (const Json::Value& event : analytics_.TrackedEvents()) {
+      steps.push_back(event["print_info"].asString() + "|" + event["speed"].asString() + "|" +
+                      event["size"].asString() + "|" + event["action_type"].asString() + "|" +
+                      event["step"].asString() + "|" + event["if_install_play"].asString());
+    }
+    return steps;
   }
 
   static std::string GameFolder() { return testsupport::WorkDir() + "/Game Folder"; }
@@ -99,12 +106,12 @@ class GameClientTest : public testing::Test {
     return record;
   }
 
+  testsupport::AnalyticsSink analytics_;
   MessageWindows windows_;
   LauncherData data_;
   RegisteredThread ui_{kMainThreadId, zbase::MessageLoop::kUI};
   RegisteredThread worker_{kMiscThreadId, zbase::MessageLoop::kDefault};
   HWND main_ = nullptr;
-  std::vector<std::string> reports_;
 };
 
 TEST_F(GameClientTest, TheCommandLineCarriesTheDigestAndForNewGamesThePlatform) {
@@ -136,7 +143,8 @@ TEST_F(GameClientTest, TheCommandLineCarriesTheDigestAndForNewGamesThePlatform) 
     ASSERT_TRUE(data_.LaunchGame(c.md5, 0)) << GetLastError();
     EXPECT_EQ(WaitForFile(RecordPath()), c.arguments + folderLine) << c.installedVersion;
   }
-  EXPECT_EQ(reports_, std::vector<std::string>(std::size(cases), "rungame||||pre_install|queued"));
+  // A started game is a pre-install step; without a pre-download it cannot play one.
+  EXPECT_EQ(QueuedSteps(), std::vector<std::string>(std::size(cases), "||||pre_install|-1"));
 }
 
 TEST_F(GameClientTest, TheGameClientGetsItsExactCommandLineAndWorkingDirectory) {
@@ -222,7 +230,7 @@ TEST_F(GameClientTest, AGameThatCannotBeStartedIsReportedAndBringsTheLauncherBac
   ui_.RunAndWait();
   EXPECT_EQ(windows_.received(),
             (std::vector<Received>{{main_, LauncherMessage::ShowMain, 0, 0, ui_.thread_id()}}));
-  EXPECT_TRUE(reports_.empty()) << "no game ran";
+  EXPECT_TRUE(QueuedSteps().empty()) << "no game ran";
 
   // Only the first instance slot starts a game.
   windows_.Clear();
@@ -230,7 +238,7 @@ TEST_F(GameClientTest, AGameThatCannotBeStartedIsReportedAndBringsTheLauncherBac
   EXPECT_FALSE(data_.LaunchGame(kDigest, 1));
   ui_.RunAndWait();
   EXPECT_TRUE(windows_.received().empty());
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(QueuedSteps().empty());
 }
 
 TEST_F(GameClientTest, TheGamesLogIsDeletedWhenTheDirectoryServiceAsksForIt) {

@@ -13,24 +13,33 @@
 #include "launcher/core/auto_start.h"
 #include "launcher/core/launcher_data.h"
 #include "platform/testing/registry.h"
+#include "tests/support/analytics_sink.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/registered_thread.h"
 
 namespace {
 
 constexpr const char* kEnvConfigPath = "save/EnvConfig.json";
 
-// A model whose speed-limit changes and settings events are recorded.
+// A model whose speed-limit changes are recorded and whose settings events reach a sink.
 class SettingsTest : public testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directory("save");
     ModelHooks hooks;
     hooks.setSpeedLimit = [this](int32_t mode) { speedModes_.push_back(mode); };
-    hooks.reportSettings = [this](const std::string& autoStart, const std::string& closeSet, int32_t install,
-                                  int32_t preInstall) {
-      events_.push_back(autoStart + "|" + closeSet + "|" + std::to_string(install) + "|" + std::to_string(preInstall));
-    };
     model_.SetHooks(hooks);
+  }
+
+  // The settings events so far: autostart, close set and the two limits.
+  std::vector<std::string> Events() {
+    worker_.RunAndWait([] { testsupport::AnalyticsSink::SendQueued(); });
+    std::vector<std::string> events;
+    for (const Json::Value& event : analytics_.TrackedEvents()) {
+      events.push_back(event["if_autostart"].asString() + "|" + event["close_set"].asString() + "|" +
+                       event["install_speed_limit"].asString() + "|" + event["pre_install_speed_limit"].asString());
+    }
+    return events;
   }
 
   // "EnvConfig.json" as written.
@@ -43,15 +52,16 @@ class SettingsTest : public testing::Test {
 
   static std::string AutoStartValue() { return ReadMachineRegistryString(kAutoStartKey, "QZTLauncher"); }
 
+  testsupport::AnalyticsSink analytics_;
+  testsupport::RegisteredThread worker_{kMiscThreadId, zbase::MessageLoop::kDefault};
   LauncherData model_;
   std::vector<int32_t> speedModes_;
-  std::vector<std::string> events_;
 };
 
 TEST_F(SettingsTest, UnchangedSettingsWriteAndReportNothing) {
   model_.ApplySettings(model_.Settings());
   EXPECT_FALSE(std::filesystem::exists(kEnvConfigPath));
-  EXPECT_TRUE(events_.empty());
+  EXPECT_TRUE(Events().empty());
   EXPECT_TRUE(speedModes_.empty());
   EXPECT_FALSE(model_.languageChanged);
 }
@@ -68,7 +78,7 @@ TEST_F(SettingsTest, AutoStartWritesTheRunValueAndTurningItOffRemovesIt) {
   model_.ApplySettings(changed);
   EXPECT_EQ(AutoStartValue(), "");
   EXPECT_FALSE(StoredSettings()["automaticStart"].asBool());
-  EXPECT_EQ(events_, (std::vector<std::string>{"1||0|0", "0||0|0"}));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"1||0|0", "0||0|0"}));
   EXPECT_TRUE(speedModes_.empty());
 }
 
@@ -80,7 +90,7 @@ TEST_F(SettingsTest, AutoStartStaysOffWithoutTheRightToWriteTheRunValue) {
   EXPECT_EQ(AutoStartValue(), "");
   EXPECT_FALSE(model_.Settings().automaticStart);
   EXPECT_FALSE(StoredSettings()["automaticStart"].asBool());
-  EXPECT_EQ(events_, std::vector<std::string>{"0||0|0"});
+  EXPECT_EQ(Events(), std::vector<std::string>{"0||0|0"});
 }
 
 TEST_F(SettingsTest, EachChangeIsTakenAndTheDownloadManagerAndTheWindowsAreTold) {
@@ -92,7 +102,7 @@ TEST_F(SettingsTest, EachChangeIsTakenAndTheDownloadManagerAndTheWindowsAreTold)
   changed.gamePath = L"D:\\Corvanth";
   model_.ApplySettings(changed);
   EXPECT_EQ(speedModes_, std::vector<int32_t>{0});
-  EXPECT_EQ(events_, std::vector<std::string>{"|1|1000|0"});
+  EXPECT_EQ(Events(), std::vector<std::string>{"|1|1000|0"});
   EXPECT_TRUE(model_.languageChanged) << "the switch itself waits for the main window";
   EXPECT_EQ(model_.Settings().languageCode, "vi");
   const Json::Value stored = StoredSettings();
@@ -106,7 +116,7 @@ TEST_F(SettingsTest, EachChangeIsTakenAndTheDownloadManagerAndTheWindowsAreTold)
   changed.languageType = 40;  // out of range: English
   model_.ApplySettings(changed);
   EXPECT_EQ(speedModes_, std::vector<int32_t>({0, 1}));
-  EXPECT_EQ(events_.back(), "|2|1000|77");
+  EXPECT_EQ(Events().back(), "|2|1000|77");
   EXPECT_EQ(model_.Settings().languageCode, "en");
 }
 

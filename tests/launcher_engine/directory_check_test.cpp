@@ -172,22 +172,15 @@ TEST_F(DirectoryCheckTest, ALauncherCheckAsksForThePublicAddressOnlyWhileItIsUnk
   // The echo is a built-in endpoint: moved to this server before the worker's start.
   testsupport::ScopedEndpointHost endpoints(server_.BaseUrl());
   server_.AddFile("/", " 127.0.0.2\n");
-  std::vector<std::string> answers;
-  ModelHooks hooks = Hooks();
-  hooks.takePublicIpAnswer = [&](int32_t code, const std::string& body) {
-    answers.push_back(std::to_string(code) + "|" + body);
-    model().SetPublicIp("127.0.0.2");
-  };
-  model().SetHooks(hooks);
   worker_.RunAndWait([] {
     LauncherData::Instance().ResetUpdateState();
     LauncherData::Instance().InitUpdateState();
   });
   AnswerDirectory("{}");
   RunCheck(kLauncherStage);
+  EXPECT_EQ(model().PublicIp(), "127.0.0.2");
   RunCheck(kLauncherStage);
   RunCheck(kGameStage);
-  EXPECT_EQ(answers, std::vector<std::string>{"0| 127.0.0.2\n"});
   EXPECT_EQ(server_.RequestCount("/"), 1);
 }
 

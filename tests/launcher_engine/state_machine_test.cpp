@@ -7,6 +7,7 @@
 #include "launcher/core/launcher_data.h"
 #include "launcher/engine/state.h"
 #include "launcher/engine/state_results.h"
+#include "tests/support/analytics_sink.h"
 #include "tests/support/recording_state.h"
 #include "tests/support/registered_thread.h"
 
@@ -199,14 +200,11 @@ TEST_F(StateMachineTest, TheUpdateErrorShowsCodeMessageAndDetail) {
 }
 
 TEST_F(StateMachineTest, ShowingTheUpdateErrorReportsItAndMarksItUntilTheNextState) {
+  testsupport::AnalyticsSink analytics;
+  testsupport::RegisteredThread worker(kMiscThreadId, zbase::MessageLoop::kDefault);
   testsupport::RegisteredThread ui(kMainThreadId, zbase::MessageLoop::kDefault);
-  std::vector<std::string> reports;
   std::vector<MessageBoxRequest> boxes;
   ModelHooks hooks;
-  hooks.reportLauncherStep = [&](const std::string& info, const std::string& speed, const std::string& size,
-                                 const std::string& action, const std::string& step, bool immediate) {
-    reports.push_back(info + "|" + speed + "|" + size + "|" + action + "|" + step + "|" + (immediate ? "now" : "queued"));
-  };
   hooks.languageText = [](const std::wstring& key) { return key == L"STRING_ERROR_UPDATE" ? L"Update failed:" : key; };
   hooks.showMessageBox = [&](const MessageBoxRequest& request) {
     EXPECT_EQ(ThreadRegistry::CurrentThreadId(), kMainThreadId);
@@ -219,10 +217,18 @@ TEST_F(StateMachineTest, ShowingTheUpdateErrorReportsItAndMarksItUntilTheNextSta
   state->message = "Request Failed";
   state->detail = "x";
   int32_t answer = -1;
-  state->ShowUpdateError(L"STRING_CANCEL", L"STRING_ERROR_RETRY", [&](int32_t choice) { answer = choice; });
+  worker.RunAndWait(
+      [&] { state->ShowUpdateError(L"STRING_CANCEL", L"STRING_ERROR_RETRY", [&](int32_t choice) { answer = choice; }); });
+  worker.RunAndWait();
   ui.RunAndWait();
 
-  EXPECT_EQ(reports, std::vector<std::string>{"7\nRequest Failed(x)|||exception||now"});
+  // The launcher-step report of the error leaves at once.
+  const std::vector<Json::Value> events = analytics.TrackedEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["log_type"], "qgrolepclauncher");
+  EXPECT_EQ(events[0]["action_type"], "exception");
+  EXPECT_EQ(events[0]["print_info"], "7\nRequest Failed(x)");
+  EXPECT_EQ(events[0]["step"], "");
   ASSERT_EQ(boxes.size(), 1u);
   const MessageBoxRequest& box = boxes[0];
   EXPECT_EQ(box.titleKey, L"STRING_ERROR_NOTICE");
