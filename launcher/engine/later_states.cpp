@@ -36,3 +36,11 @@ void InterruptPreDownload(State& preDownload) {
 void HandOver(std::unique_ptr<State> next) {
   if (next) LauncherData::Instance().ChangeState(std::move(next));
 }
+
+void HandOverFailure(const State& failed) {
+  if (failed.stage == kLauncherStage) {
+    HandOver(MakeEnterGameState());
+    return;
+  }
+  HandOver(MakeExceptionState(failed.code, failed.message, failed.detail, true));
+}

@@ -37,3 +37,6 @@ void InterruptPreDownload(State& preDownload);
 
 // Makes `next` the current state of the machine; nothing happens for none.
 void HandOver(std::unique_ptr<State> next);
+// After a failed step of a check: a launcher check goes on to the game without a word, a game
+// check ends in the failure state with the step's code, message and detail and the retry box.
+void HandOverFailure(const State& failed);

@@ -153,8 +153,7 @@ void PrepareState::Tick() {
       HandOver(std::make_unique<RequestRemoteState>(stage));
     }
   } else if (result < 0) {
-    // A failed launcher check shows nothing: the game is entered with what is installed.
-    HandOver(stage == kLauncherStage ? MakeEnterGameState() : MakeExceptionState(code, message, detail, true));
+    HandOverFailure(*this);
   }
 }
 

@@ -38,8 +38,7 @@ void RequestRemoteState::Tick() {
   if (result > 0) {
     HandOver(std::make_unique<CheckVersionState>(stage));
   } else if (result < 0) {
-    // A failed launcher check shows nothing: the game is entered with what is installed.
-    HandOver(stage == kLauncherStage ? MakeEnterGameState() : MakeExceptionState(code, message, detail, true));
+    HandOverFailure(*this);
   }
 }
 
