@@ -121,8 +121,12 @@ void CheckVersionState::FinishWithoutUpdate() {
     }
   }
   if (model.resourcesChanged != 0) {
-    // Stays current, doing nothing, until the UI thread has reloaded the resources.
-    model.ReloadUiResources([] { HandOver(MakeEnterGameState()); });
+    // Stays current, doing nothing, until the UI thread has reloaded the resources; a check
+    // started meanwhile is not cut short.
+    model.ReloadUiResources([] {
+      const State* waiting = LauncherData::Instance().CurrentState();
+      if (waiting && waiting->GetId() == kCheckVersionStateId) HandOver(MakeEnterGameState());
+    });
     return;
   }
   HandOver(MakeEnterGameState());
