@@ -40,6 +40,7 @@ enum UpdateStage : int32_t {
   kGameStage = 1,
 };
 
+// The content servers' folder of patches, with one folder per version they start from.
 inline constexpr const char* kPatchFolderName = "patchs";
 
 // Whether two stage values are the same update (0 against any other value).
