@@ -239,3 +239,14 @@ std::wstring FillTextPlaceholder(std::wstring_view text, std::wstring_view value
   }
   return std::wstring(text);
 }
+
+std::wstring FillNamedPlaceholder(std::wstring_view text, std::wstring_view name, std::wstring_view value) {
+  if (name.empty()) return std::wstring(text);
+  std::wstring filled;
+  size_t from = 0;
+  for (size_t at = text.find(name); at != std::wstring_view::npos; at = text.find(name, from)) {
+    filled.append(text.substr(from, at - from)).append(value);
+    from = at + name.size();
+  }
+  return filled.append(text.substr(from));
+}

@@ -84,3 +84,7 @@ std::wstring FormatWide(const wchar_t* format, const Args&... args) {
 // "%ls", "%ws", "%S" or "%hs") is replaced by the value, and everything else, every other "%"
 // included, is copied as it stands.
 std::wstring FillTextPlaceholder(std::wstring_view text, std::wstring_view value);
+
+// Language texts with named placeholders ("{p1}"): every occurrence of `name` is replaced by
+// the value, scanning from the start; the inserted value is never scanned again.
+std::wstring FillNamedPlaceholder(std::wstring_view text, std::wstring_view name, std::wstring_view value);

@@ -83,6 +83,12 @@ int32_t SetMachineRegistryString(const std::wstring& key, const std::wstring& fa
   return RegSetValueExW(writing->get(), valueName.c_str(), 0, REG_SZ, data, bytes) == ERROR_SUCCESS ? 1 : -1;
 }
 
+bool DeleteMachineRegistryValue(const std::wstring& key, const std::wstring& fallback,
+                                const std::wstring& valueName) {
+  auto writing = OpenKeyOrFallback(key, fallback, KEY_SET_VALUE);
+  return writing && RegDeleteValueW(writing->get(), valueName.c_str()) == ERROR_SUCCESS;
+}
+
 std::string GetOsVersionString() {
   return ReadMachineRegistryNumber(kWindowsVersionKey, "CurrentMajorVersionNumber") + "." +
          ReadMachineRegistryNumber(kWindowsVersionKey, "CurrentMinorVersionNumber") + "." +

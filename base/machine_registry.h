@@ -22,6 +22,11 @@ std::string ReadMachineRegistryNumber(const std::wstring& subkey, const std::str
 int32_t SetMachineRegistryString(const std::wstring& key, const std::wstring& fallback,
                                  const std::wstring& valueName, const std::wstring& value);
 
+// Deletes a value under HKEY_LOCAL_MACHINE in `key`, or in `fallback` (when not empty) where
+// `key` cannot be opened for writing. True when the value was deleted.
+bool DeleteMachineRegistryValue(const std::wstring& key, const std::wstring& fallback,
+                                const std::wstring& valueName);
+
 // "major.minor.build" of the running Windows ("10.0.19045").
 std::string GetOsVersionString();
 

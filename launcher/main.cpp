@@ -4,10 +4,10 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "base/module_path.h"
-#include "base/thread_registry.h"
 #include "browser/cef_manager.h"
 #include "launcher/core/download_hooks.h"
 #include "launcher/core/launcher_data.h"
@@ -15,7 +15,7 @@
 #include "launcher/core/process_entry.h"
 #include "launcher/core/publishing.h"
 #include "launcher/core/replace_mode.h"
-#include "launcher/engine/state.h"
+#include "launcher/engine/prepare_state.h"
 #include "launcher/windows/box_presenter.h"
 #include "launcher/windows/main_form.h"
 
@@ -46,29 +46,12 @@ void CreateMainWindow(LauncherData& model) {
   if (MainForm* form = MainForm::Create(model)) form->Show();
 }
 
-// The update-error box over the main window, from the worker.
-void ShowUpdateErrorBox(LauncherData& model, const std::wstring& errorText,
-                        const std::wstring& noButtonKey, const std::wstring& yesButtonKey,
-                        std::function<void(int32_t)> callback) {
-  MessageBoxRequest request;
-  request.model = &model;
-  request.titleKey = kUpdateErrorTitleKey;
-  request.contentKey = kUpdateErrorContentKey;
-  request.detailText = errorText;
-  request.noKey = noButtonKey;
-  request.yesKey = yesButtonKey;
-  request.callback = std::move(callback);
-  ThreadRegistry::PostTask(kMainThreadId, [request] { ShowMessageBoxRequest(request); });
-}
-
 ModelHooks ProgramModelHooks(LauncherData& model) {
   ModelHooks hooks;
-  hooks.showUpdateErrorBox = [&model](const std::wstring& errorText, const std::wstring& noKey,
-                                      const std::wstring& yesKey,
-                                      std::function<void(int32_t)> callback) {
-    ShowUpdateErrorBox(model, errorText, noKey, yesKey, std::move(callback));
-  };
+  hooks.showMessageBox = &ShowMessageBoxRequest;
+  hooks.showOptionsBox = &ShowOptionsBoxRequest;
   InstallDownloadHooks(model, hooks);
+  hooks.makePrepareState = [](int32_t stage) -> std::unique_ptr<State> { return std::make_unique<PrepareState>(stage); };
   return hooks;
 }
 

@@ -1,6 +1,8 @@
 // The content-server addresses in the directory service's answers.
 #pragma once
 
+#include <json/json.h>
+
 #include <string>
 #include <vector>
 
@@ -19,3 +21,9 @@ bool ParseDlcAddresses(const std::string& text, std::vector<std::string>& conten
 // strings) of the JSON object that the first element of the array "info" holds as text. True
 // when at least one host was found.
 bool ParsePreDownloadHosts(const std::string& text, std::vector<std::string>& hosts, std::string& errors);
+
+// The addresses of a list-valued member ("DlcAddr", "PreDlcAddr"): the text of each element of
+// an array, in order, or the text of a single string, number or boolean. False, with the list
+// emptied, for an object or null, or an array holding one of those or an array: such a member
+// makes the answer unusable. An empty array gives an empty list.
+bool ReadAddressList(const Json::Value& value, std::vector<std::string>& addresses);

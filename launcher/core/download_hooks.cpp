@@ -38,6 +38,7 @@ void InstallDownloadHooks(LauncherData& model, ModelHooks& hooks) {
     manager.ReportDownloadEnd(kPauseDetailId, kPauseEventName, true);
   };
   hooks.addSpeedSample = [](double bytesPerSecond) { DownloadManager::Instance().AddSpeedSample(bytesPerSecond); };
+  hooks.setSpeedLimit = [](int32_t mode) { DownloadManager::Instance().SetSpeedLimit(mode); };
 }
 
 void InstallDownloadHooks(LauncherData& model, LauncherHooks& hooks) {

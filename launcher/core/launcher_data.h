@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "base/lock.h"
+#include "launcher/core/box_requests.h"
 #include "launcher/core/env_config.h"
 #include "launcher/core/install_log.h"
 #include "launcher/core/model_hooks.h"
@@ -114,10 +115,25 @@ inline constexpr const wchar_t* kChannelThemeConfigName = L"common_config_CHANNE
 inline constexpr const wchar_t* kThemeConfigName = L"common_config.json";
 inline constexpr const char* kLauncherVersionMapName = "launcher_version_map.txt";
 inline constexpr const char* kGameVersionMapName = "version_map.txt";
+// A map fetched from the content servers waits under these names beside the installed one
+// until its update has been applied.
+inline constexpr const char* kFetchedLauncherMapName = "tmp_launcher_version_map.txt";
+inline constexpr const char* kFetchedGameMapName = "tmp_version_map.txt";
 inline constexpr const char* kPreDownloadVersionMapName = "predownload_version_map.txt";
 inline constexpr const char* kPartialPreDownloadMapName = "tmp_predownload_version_map.txt";
 inline constexpr const char* kDefaultLauncherVersion = "1.0.0";
+// An outside resource archive beside the launcher replaces the one the program carries; the
+// UI reads a copy of it in "update".
+inline constexpr const wchar_t* kResourceArchiveName = L"resources.zip";
+// Its entry in the launcher's version map.
+inline constexpr const char* kResourceArchiveEntry = "resources.zip";
+inline constexpr const wchar_t* kResourceArchiveCopyName = L"tmp_resources.zip";
+// The resource archive the program carries.
+inline constexpr const wchar_t* kResourceArchiveType = L"RESOURCES";
+inline constexpr WORD kResourceArchiveId = 129;
 inline constexpr const wchar_t* kUiChannel = L"VN";
+// The room an update or install needs on each drive it writes to.
+inline constexpr uint64_t kDiskSpaceNeeded = 4294967296;
 
 class LauncherData {
  public:
@@ -321,14 +337,71 @@ class LauncherData {
   // The code of the language the UI shows (the settings' language before the UI runs).
   std::wstring UiLanguage() const;
 
-  // ---- Boxes and statistics the engine asks for (model_hooks.h).
+  // ---- Statistics the engine asks for (model_hooks.h).
 
   // A speed sample of the game's downloads for the download manager's statistics.
   void AddSpeedSample(double bytesPerSecond);
 
-  // The update-error box with `errorText` below the update-error text (State::ShowUpdateError).
-  void ShowUpdateErrorBox(const std::wstring& errorText, const std::wstring& noButtonKey,
-                          const std::wstring& yesButtonKey, std::function<void(int32_t)> callback);
+  // ---- Boxes and questions. Any thread: the request is posted to the UI thread, where the
+  // launcher windows show it over its owner (the main window when it names none). A request
+  // made while there is no main window is dropped and its callback never runs; otherwise the
+  // callback runs once, on the UI thread (1 for "btn_yes", 0 for every other way out).
+
+  // The message box with language-table keys for the title, the content and the two buttons
+  // (an empty key hides its button); marks messageBoxOpen and messageBoxShown.
+  void ShowMessageBox(HWND owner, const std::wstring& titleKey, const std::wstring& contentKey,
+                      const std::wstring& noKey, const std::wstring& yesKey, std::function<void(int32_t)> callback,
+                      bool swapButtonLooks = false);
+  // The message box as the request describes it (keys or literal texts, a detail); the two
+  // flags are left alone.
+  void ShowMessageBox(MessageBoxRequest request);
+  // The options box over the main window: the question, one radio option per key (the first
+  // selected), the OK button; the callback gets the chosen option's index.
+  void ShowOptionsBox(const std::wstring& contentKey, const std::wstring& groupName,
+                      std::vector<std::wstring> optionKeys, const std::wstring& confirmKey,
+                      std::function<void(int32_t)> callback);
+
+  // Whether the drive of `path` has the room an update or install needs (kDiskSpaceNeeded free
+  // to the caller). When it has not, asks `content` (literal text) with the two button keys and
+  // `callback` and returns false. When the free space cannot be told, shows the notice
+  // "STRING_ERROR_INVALID_DISKSPACE" and returns true: the caller goes on. UI or worker.
+  bool CheckDiskSpace(const std::wstring& path, const std::wstring& content, const std::wstring& noKey,
+                      const std::wstring& yesKey, std::function<void(int32_t)> callback);
+  // The game drive, then the launcher's drive, for an update: at most one question
+  // ("STRING_ERROR_NEED_DISKSPACE_R" with the room needed and the drive), answered 1 when the
+  // user continues the download anyway. Worker.
+  bool CheckDiskSpaceForUpdate(std::function<void(int32_t)> callback);
+  // The same before an install ("STRING_ERROR_NEED_DISKSPACE" with the room needed, one button
+  // "STRING_CONFIRM"). UI thread.
+  bool CheckDiskSpaceForInstall(std::function<void(int32_t)> callback);
+
+  // The language table's text for `key`; the key itself while no table is loaded. Any thread.
+  std::wstring LanguageText(const std::wstring& key) const;
+
+  // ---- The settings window's actions, the resources and links. UI thread.
+
+  // Takes every setting of `changed` that differs from the settings in use: the language (the
+  // switch follows with ApplyLanguageChange once the main window is active), the game folder,
+  // the close option, the speed limits (the download manager takes them up at once), auto
+  // start (the Run value under HKEY_LOCAL_MACHINE is written or removed; auto start stays on
+  // only when the value could be written) and automatic updates. When anything differed,
+  // "EnvConfig.json" is written once and the settings event reported.
+  void ApplySettings(const EnvConfig& changed);
+  // Opens the resource archive the UI reads: a copy of "resources.zip" (so that a launcher
+  // update may replace the file meanwhile), else the archive the program carries.
+  void OpenResourceZip();
+  // From the worker: the UI thread reopens the archive, reloads the UI resources and the
+  // theme, then `continuation` is posted back to the worker.
+  void ReloadUiResources(std::function<void()> continuation);
+  // Switches the UI to the language `code` unless it shows it already, and reloads the UI
+  // resources and the theme.
+  void ApplyLanguageChange(const std::wstring& code);
+  // Removes what a damaged installation may have spoiled (the file aliases, the installed
+  // version map, the game's user data folder) and starts a game check that hashes every file.
+  void RepairGame();
+  // Opens the theme's link of that name in the user's browser, when it is a web link (http or
+  // https) and the main window exists.
+  void OpenUrl(const std::string& name);
 
   // ---- The update machine. Worker only.
 

@@ -22,7 +22,6 @@ constexpr const wchar_t* kInstanceSlots = L"0|1";
 // Games from this version on are told the platform and the slots.
 constexpr int32_t kFirstVersionWithPlatform = 10077;
 constexpr const wchar_t* kGameLogName = L"log.txt";
-constexpr const wchar_t* kPartialGameMapName = L"tmp_version_map.txt";
 
 // An empty installed version (a first install) or a version of 10077 or later; a text that is
 // not a version gets no platform part.
@@ -83,5 +82,6 @@ bool LauncherData::IsGameInstalled(const std::wstring& folder) const {
 }
 
 bool LauncherData::HasPartialDownload() const {
-  return FileOpensForReading(NormalizePath(Settings().gamePath, true) + kPartialGameMapName);
+  return FileOpensForReading(NormalizePath(Settings().gamePath, true) +
+                             WideFromMultiByte(kFetchedGameMapName, kUtf8CodePage));
 }

@@ -1,5 +1,5 @@
 // The model's voice: notices to the main window on the UI thread, messages to the game
-// client's windows from the worker, and the reports and boxes the engine asks for.
+// client's windows from the worker, and the reports the engine asks for.
 #include <utility>
 
 #include "base/thread_registry.h"
@@ -42,9 +42,3 @@ void LauncherData::AddSpeedSample(double bytesPerSecond) {
   if (hooks_.addSpeedSample) hooks_.addSpeedSample(bytesPerSecond);
 }
 
-void LauncherData::ShowUpdateErrorBox(const std::wstring& errorText, const std::wstring& noButtonKey,
-                                      const std::wstring& yesButtonKey, std::function<void(int32_t)> callback) {
-  if (hooks_.showUpdateErrorBox) {
-    hooks_.showUpdateErrorBox(errorText, noButtonKey, yesButtonKey, std::move(callback));
-  }
-}

@@ -31,8 +31,6 @@ struct LauncherHooks {
 
   // ---- UI thread.
 
-  // Chooses and opens the resource archive the UI framework reads.
-  std::function<void()> openResourceZip;
   // Starts the UI framework with its resource folder, theme folder and language code.
   std::function<void(const std::wstring& resourceFolder, const std::wstring& themeFolder,
                      const std::wstring& languageCode)>

@@ -34,7 +34,7 @@ void MainThread::Init() {
 
   std::wstring languageCode;
   Utf8ToWide(model_.Settings().languageCode.c_str(), languageCode);
-  CallHook(hooks_.openResourceZip);
+  model_.OpenResourceZip();
   CallHook(hooks_.initializeUi, kResourceFolder, kThemeFolder, languageCode);
   model_.LoadThemeConfig();
 

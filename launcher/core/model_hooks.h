@@ -6,11 +6,13 @@
 // the model, are installed unless a program says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "launcher/core/box_requests.h"
 #include "launcher/core/launcher_fonts.h"
 
 class State;
@@ -37,14 +39,14 @@ struct ModelHooks {
   // A speed sample of the game's downloads for the speed statistics (bytes per second).
   std::function<void(double bytesPerSecond)> addSpeedSample;
 
-  // Dialogs.
-  // The update-error box on the UI thread over the main window: the title key
-  // "STRING_ERROR_NOTICE", the text of "STRING_ERROR_UPDATE" looked up when the box is asked
-  // for, `errorText` as plain text and the two buttons' language-table keys; the callback runs
-  // once on the UI thread (1 yes, 0 no), never when no main window is recorded.
-  std::function<void(const std::wstring& errorText, const std::wstring& noButtonKey,
-                     const std::wstring& yesButtonKey, std::function<void(int32_t)> callback)>
-      showUpdateErrorBox;
+  // The user's speed limit of `mode` (0 game downloads, 1 pre-downloads) has changed: the
+  // active transfers of that mode take it up. Called on the UI thread.
+  std::function<void(int32_t mode)> setSpeedLimit;
+
+  // Dialogs, on the UI thread: the launcher windows show the request over its owner (the main
+  // window when it names none) and drop it when there is no such window.
+  std::function<void(const MessageBoxRequest& request)> showMessageBox;
+  std::function<void(const OptionsBoxRequest& request)> showOptionsBox;
 
   // UI framework.
   // Sets the channel that controls with a channel list are shown for.
@@ -56,9 +58,22 @@ struct ModelHooks {
   std::function<bool(const std::wstring& name, std::string& content)> readResourceFile;
   // Replaces the language table's text for a key.
   std::function<void(const std::wstring& key, const std::wstring& text)> setStringOverride;
-  // The code of the language the UI shows now (the analytics report it). Called on the
-  // worker: the UI framework answers it safely from any thread.
+  // The language table's text for a key, for the texts the model and the engine compose
+  // themselves; any thread. The key itself while no table is loaded.
+  std::function<std::wstring(const std::wstring& key)> languageText;
+  // The code of the language the UI shows now (the analytics report it; any thread: the UI
+  // framework answers it safely), and switching it (the next reload reads that language's
+  // file; UI thread).
   std::function<std::wstring()> uiLanguage;
+  std::function<void(const std::wstring& code)> setUiLanguage;
+  // Re-reads the UI's resources (the language file, the images, the layouts) from the resource
+  // root in use and the archive now open.
+  std::function<void()> reloadUiResources;
+  // The resource archive the UI reads: closing the open one; opening a file; opening a block
+  // of memory that lives as long as the process. False when it cannot be opened.
+  std::function<void()> closeResourceZip;
+  std::function<bool(const std::wstring& path)> openResourceZipFile;
+  std::function<bool(const void* data, size_t size)> openResourceZipMemory;
 
   // Installs and registers the fonts the launcher carries (once per start).
   std::function<void()> installLauncherFonts = [] { InstallLauncherFonts(); };

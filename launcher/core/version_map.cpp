@@ -105,10 +105,15 @@ std::string GetVersionMapVersion(const VersionMap& map) {
 void ReadVersionValue(const std::wstring& path, std::string& out, const std::string& defaultValue) {
   out = defaultValue;
   std::string text;
+  if (ReadWholeFile(path, text)) VersionValueOfText(text, out, defaultValue);
+}
+
+void VersionValueOfText(std::string_view text, std::string& out, const std::string& defaultValue) {
+  out = defaultValue;
   Json::Value root;
   std::string errors;
   Json::Value version;
-  if (!ReadWholeFile(path, text) || !ParseJson(text, root, errors)) return;
+  if (!ParseJson(text, root, errors)) return;
   if (!FindMemberRecursive(root, kVersionEntryName, version)) return;
   if (version.isString()) {
     out = version.asString();

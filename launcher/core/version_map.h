@@ -64,6 +64,8 @@ std::string GetVersionMapVersion(const VersionMap& map);
 // when the file (a Windows path) is read and parsed and FindMemberRecursive finds "version":
 // that value when it is a string, or the text of its member "md5" when it is an object.
 void ReadVersionValue(const std::wstring& path, std::string& out, const std::string& defaultValue);
+// The same for the text of a map.
+void VersionValueOfText(std::string_view text, std::string& out, const std::string& defaultValue);
 
 // What turns the `local` map into the `remote` one. `download` is replaced by the entries that
 // are new or whose md5 changed (with the remote md5 and size; sizes alone never count as a

@@ -33,6 +33,10 @@ using SpeedCallback = void (*)(int32_t user, double bytesPerSecond);
 // valid only during the call (null when no request was made).
 using MemoryDoneCallback = void (*)(int32_t user, int32_t code, const std::string& url,
                                     const char* data, int32_t length, const std::string& error);
+// A MemoryDoneCallback's answer as bytes; empty when there is none.
+inline std::string AnswerBody(const char* data, int32_t length) {
+  return data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string();
+}
 // The answer of an existence probe.
 using ProbeDoneCallback = void (*)(int32_t user, int32_t code, const std::string& url, bool found,
                                    const std::string& error);

@@ -1,5 +1,9 @@
 #include "launcher/engine/patch_names.h"
 
+void TakeSuffixProbeAnswer(int32_t code, bool found) {
+  if (code >= 0) PatchNameUsesDiffSuffix = !found;
+}
+
 const char* PatchSuffix() { return PatchNameUsesDiffSuffix ? kDiffPatchSuffix : kPatchSuffix; }
 
 std::string PatchFilePath(const std::string& filePath) { return filePath + PatchSuffix(); }

@@ -1,9 +1,13 @@
 #include "launcher/engine/state.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/text_encoding.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/core/text_keys.h"
+#include "launcher/engine/patch_policy.h"
+#include "launcher/engine/update_errors.h"
 
 namespace {
 
@@ -39,11 +43,32 @@ std::wstring State::ErrorText() const {
   return text;
 }
 
+void State::FailRequest(int32_t requestCode, const std::string& url, const std::string& error) {
+  result = -1;
+  code = requestCode;
+  message = kRequestFailedText + error;
+  detail = url;
+}
+
+std::string State::BuildPatchPath(const std::string& file) const {
+  std::string versionFolder = PatchBaseVersion(stage);
+  std::replace(versionFolder.begin(), versionFolder.end(), '.', '_');
+  return std::string(kPatchFolderName) + "/" + versionFolder + "/" + file;
+}
+
 void State::ShowUpdateError(const std::wstring& noButtonKey, const std::wstring& yesButtonKey,
                             std::function<void(int32_t)> callback) {
   LauncherData& model = LauncherData::Instance();
   const std::wstring errorText = ErrorText();
   model.ReportLauncherStep(MultiByteFromWide(errorText, kUtf8CodePage), "", "", kErrorActionType, "", true);
   model.updateErrorShown = true;
-  model.ShowUpdateErrorBox(errorText, noButtonKey, yesButtonKey, std::move(callback));
+  MessageBoxRequest request;
+  request.titleKey = kErrorNoticeKey;
+  // Looked up now: the box shows the text of the language in use when the error came.
+  request.contentText = model.LanguageText(kUpdateErrorKey);
+  request.detailText = errorText;
+  request.noKey = noButtonKey;
+  request.yesKey = yesButtonKey;
+  request.callback = std::move(callback);
+  model.ShowMessageBox(std::move(request));
 }

@@ -40,12 +40,11 @@ enum UpdateStage : int32_t {
   kGameStage = 1,
 };
 
+// The content servers' folder of patches, with one folder per version they start from.
+inline constexpr const char* kPatchFolderName = "patchs";
+
 // Whether two stage values are the same update (0 against any other value).
 inline bool SameStage(int32_t a, int32_t b) { return (a == kLauncherStage) == (b == kLauncherStage); }
-
-// The language-table keys the update-error box shows.
-inline constexpr const wchar_t* kUpdateErrorTitleKey = L"STRING_ERROR_NOTICE";
-inline constexpr const wchar_t* kUpdateErrorContentKey = L"STRING_ERROR_UPDATE";
 
 class State {
  public:
@@ -87,6 +86,15 @@ class State {
   // The error as the box shows it: the code (when not 0) and a line break, the message, and
   // the detail in parentheses (when not empty).
   std::wstring ErrorText() const;
+
+  // A request of the state failed: result -1 with its code, the message "Request Failed:" and
+  // the download manager's text, and the URL as the detail.
+  void FailRequest(int32_t requestCode, const std::string& url, const std::string& error);
+
+  // Where `file` (a patch's name, or "patch_list.txt") lies on the content servers: in the
+  // folder "patchs", below the folder of the installed version the stage's patches start from
+  // (the launcher's version with "_" for ".").
+  std::string BuildPatchPath(const std::string& file) const;
 
   // Which update the state serves (UpdateStage).
   int32_t stage;

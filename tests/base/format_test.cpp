@@ -75,4 +75,19 @@ TEST(FillTextPlaceholder, ReplacesTheOnePlaceholderAndCopiesEverythingElse) {
   EXPECT_EQ(FillTextPlaceholder(L"%s", L"%s %d"), L"%s %d") << "the value is never read as a format";
 }
 
+TEST(FillNamedPlaceholder, ReplacesEveryOccurrenceAndNeverTheInsertedValue) {
+  struct Case {
+    std::wstring text;
+    std::wstring filled;
+  } cases[] = {
+      {L"{p1} needs {p2}, {p1}!", L"C needs {p2}, C!"},
+      {L"{p1}{p1}", L"CC"},
+      {L"{p1", L"{p1"},
+      {L"%s {p1} %n", L"%s C %n"},
+      {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FillNamedPlaceholder(c.text, L"{p1}", L"C"), c.filled) << c.text;
+  EXPECT_EQ(FillNamedPlaceholder(L"{p2} on {p1}", L"{p2}", L"{p1}"), L"{p1} on {p1}");
+}
+
 }  // namespace

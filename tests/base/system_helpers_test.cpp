@@ -78,4 +78,16 @@ TEST(SetMachineRegistryString, FallsBackToTheSecondKeyAndReportsDeniedWrites) {
       << "an equal value needs no write";
 }
 
+TEST(DeleteMachineRegistryValue, DeletesFromTheFirstKeyThatOpensForWriting) {
+  ASSERT_EQ(SetMachineRegistryString(kPlainRunKey, L"", L"QZTLauncher", L"x"), 1);
+  EXPECT_TRUE(DeleteMachineRegistryValue(L"SOFTWARE\\Missing", kPlainRunKey, L"QZTLauncher"));
+  EXPECT_EQ(ReadMachineRegistryString(kPlainRunKey, "QZTLauncher"), "");
+  EXPECT_FALSE(DeleteMachineRegistryValue(kRunKey, kPlainRunKey, L"QZTLauncher")) << "nothing left to delete";
+
+  ASSERT_EQ(SetMachineRegistryString(kRunKey, L"", L"QZTLauncher", L"x"), 1);
+  platform::testing::DenyRegistryWrites(true);
+  EXPECT_FALSE(DeleteMachineRegistryValue(kRunKey, kPlainRunKey, L"QZTLauncher"));
+  EXPECT_EQ(ReadMachineRegistryString(kRunKey, "QZTLauncher"), "x");
+}
+
 }  // namespace

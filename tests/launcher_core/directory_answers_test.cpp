@@ -83,4 +83,28 @@ TEST(ParsePreDownloadHosts, ReadsTheHostsOfTheFirstInfoText) {
   }
 }
 
+TEST(ReadAddressList, TakesScalarsAndRefusesWhatNoAddressCanBe) {
+  struct Case {
+    const char* json;
+    bool usable;
+    Urls addresses;
+  } cases[] = {
+      {R"("http://127.0.0.1:1/")", true, {"http://127.0.0.1:1/"}},
+      {R"(["a", "b"])", true, {"a", "b"}},
+      {R"([5, true])", true, {"5", "true"}},
+      {R"([])", true, {}},
+      {R"({"a": "b"})", false, {}},
+      {R"(["a", {"b": "c"}])", false, {}},
+      {R"(["a", ["b"]])", false, {}},
+      {R"(["a", null])", false, {}},
+  };
+  for (const Case& c : cases) {
+    Json::Value value;
+    Json::Reader().parse(c.json, value);
+    Urls addresses = {"stale"};
+    EXPECT_EQ(ReadAddressList(value, addresses), c.usable) << c.json;
+    EXPECT_EQ(addresses, c.addresses) << c.json;
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text_encoding.h"
 #include "base/thread_registry.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/core/main_thread.h"
@@ -94,7 +95,13 @@ TEST(LauncherThreads, TheUiTickReachesTheMainWindowEvery500Milliseconds) {
 TEST(LauncherThreads, StartUpRunsInItsOrder) {
   LauncherRun run;
   std::vector<std::string> seen;
-  run.hooks.openResourceZip = [&] { run.Note("resource zip"); };
+  // An outside archive, and the folder for its copy.
+  std::filesystem::create_directory("update");
+  testsupport::WriteFileBytes("resources.zip", "PK");
+  run.modelHooks.openResourceZipFile = [&](const std::wstring& path) {
+    run.Note("resource zip " + MultiByteFromWide(path, kUtf8CodePage));
+    return true;
+  };
   run.hooks.initializeUi = [&](const std::wstring& resources, const std::wstring& theme,
                                const std::wstring& language) {
     EXPECT_EQ(resources, L"resources\\");
@@ -104,7 +111,8 @@ TEST(LauncherThreads, StartUpRunsInItsOrder) {
   };
   run.Start();
   EXPECT_EQ(run.Journal(),
-            (std::vector<std::string>{"worker start", "resource zip", "ui framework", "main window"}))
+            (std::vector<std::string>{"worker start", "resource zip .\\update\\tmp_resources.zip", "ui framework",
+                                      "main window"}))
       << "the UI thread waits for the worker's start";
   EXPECT_TRUE(testsupport::FileBytes("save/EnvConfig.json").size() > 0) << "the model was loaded";
 }

@@ -18,7 +18,7 @@ namespace {
 
 using patchtest::Md5Text;
 using patchtest::WorkFileLeft;
-using testsupport::ReadFileBytes;
+using testsupport::FileBytes;
 using testsupport::RunProgram;
 using testsupport::WriteFileBytes;
 
@@ -29,20 +29,20 @@ class PatchApply : public testing::Test {
   // Runs every applier form on "old" and "patch"; each must make exactly `expected`.
   void ExpectEveryFormMakes(const std::string& expected, const std::string& md5) {
     EXPECT_EQ(PatchFileInMemory("old", "made", "patch", md5), 0);
-    EXPECT_EQ(ReadFileBytes("made"), expected);
+    EXPECT_EQ(FileBytes("made"), expected);
     EXPECT_EQ(PatchFileInMemory(L"old", L"made-wide", L"patch", md5), 0);
-    EXPECT_EQ(ReadFileBytes("made-wide"), expected);
+    EXPECT_EQ(FileBytes("made-wide"), expected);
     for (int64_t chunk : {kLargestPatchChunkBytes, kPatchChunkBytes, int64_t{4093}, int64_t{61}}) {
       SCOPED_TRACE("chunk " + std::to_string(chunk));
       SetStreamingPatchHooksForTesting({chunk, nullptr});
       int32_t detail = 1;
       EXPECT_EQ(PatchFileStreaming("old", "streamed", "patch", md5, detail), 0);
       EXPECT_EQ(detail, 0);
-      EXPECT_EQ(ReadFileBytes("streamed"), expected);
+      EXPECT_EQ(FileBytes("streamed"), expected);
       detail = 1;
       EXPECT_EQ(PatchFileStreaming(L"old", L"streamed-wide", L"patch", md5, detail), 0);
       EXPECT_EQ(detail, 0);
-      EXPECT_EQ(ReadFileBytes("streamed-wide"), expected);
+      EXPECT_EQ(FileBytes("streamed-wide"), expected);
     }
     EXPECT_FALSE(WorkFileLeft());
   }
@@ -56,12 +56,12 @@ TEST_F(PatchApply, RealPairsComeOutAsBspatchMakesThem) {
     if (!pair.oldBytes.empty() && !pair.newBytes.empty()) {  // bsdiff refuses empty files
       ASSERT_EQ(RunProgram({"bsdiff", "old", "new", "bsdiff-output"}).exitStatus, 0);
       ASSERT_EQ(RunProgram({"bspatch", "old", "from-bspatch", "bsdiff-output"}).exitStatus, 0);
-      reference = ReadFileBytes("from-bspatch");
+      reference = FileBytes("from-bspatch");
       EXPECT_EQ(reference, pair.newBytes);
     }
     ExpectEveryFormMakes(reference, Md5Text(pair.newBytes));
     ExpectEveryFormMakes(reference, "");
-    EXPECT_EQ(ReadFileBytes("old"), pair.oldBytes);
+    EXPECT_EQ(FileBytes("old"), pair.oldBytes);
   }
 }
 
@@ -94,7 +94,7 @@ TEST_F(PatchApply, OldRangesPastTheEndAddZeroAsBspatchDoes) {
   WriteFileBytes("patch", patchtest::Container(testsupport::JoinRawPatch(made.blocks())));
   WriteFileBytes("bsdiff-output", testsupport::AsBsdiffOutput(made.blocks()));
   ASSERT_EQ(RunProgram({"bspatch", "old", "from-bspatch", "bsdiff-output"}).exitStatus, 0);
-  const std::string reference = ReadFileBytes("from-bspatch");
+  const std::string reference = FileBytes("from-bspatch");
   ASSERT_EQ(reference, testsupport::ApplyReference(old, made.blocks()));
 
   ExpectEveryFormMakes(reference, Md5Text(reference));
@@ -124,12 +124,12 @@ TEST_F(PatchApply, PatchingInPlaceReplacesTheOldFileOnlyWhenDone) {
   patchtest::MakeRealPatch(old, made);
 
   EXPECT_EQ(PatchFileInMemory("old", "old", "patch", Md5Text(made)), 0);
-  EXPECT_EQ(ReadFileBytes("old"), made);
+  EXPECT_EQ(FileBytes("old"), made);
 
   WriteFileBytes("old", old);
   int32_t detail = 0;
   EXPECT_EQ(PatchFileStreaming(L"old", L"old", L"patch", Md5Text(made), detail), 0);
-  EXPECT_EQ(ReadFileBytes("old"), made);
+  EXPECT_EQ(FileBytes("old"), made);
   EXPECT_FALSE(WorkFileLeft());
 }
 
@@ -140,16 +140,16 @@ TEST_F(PatchApply, AWrongDigestLeavesTheFileAtTheNewPathAsItWas) {
   const std::string otherDigest = Md5Text("something else");
 
   EXPECT_EQ(PatchFileInMemory("old", "made", "patch", otherDigest), -1);
-  EXPECT_EQ(ReadFileBytes("made"), "from an earlier run");
+  EXPECT_EQ(FileBytes("made"), "from an earlier run");
 
   int32_t detail = 0;
   EXPECT_EQ(PatchFileStreaming("old", "made", "patch", otherDigest, detail), -13);
-  EXPECT_EQ(ReadFileBytes("made"), "from an earlier run");
+  EXPECT_EQ(FileBytes("made"), "from an earlier run");
   // Upper-case digest text is not the digest text.
   std::string upper = Md5Text(old + "more");
   for (char& c : upper) c = static_cast<char>(toupper(c));
   EXPECT_EQ(PatchFileStreaming("old", "made", "patch", upper, detail), -13);
-  EXPECT_EQ(ReadFileBytes("old"), old);
+  EXPECT_EQ(FileBytes("old"), old);
   EXPECT_FALSE(WorkFileLeft());
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 using patchtest::Md5Text;
-using testsupport::ReadFileBytes;
+using testsupport::FileBytes;
 
 constexpr int64_t kChunk = 64 << 10;
 
@@ -57,7 +57,7 @@ TEST_F(StreamingCancel, StopsAtTheBoundaryWhereItFindsTheFlagAndKeepsEveryFile) 
   int32_t detail = 0;
   const int boundaries = static_cast<int>(ApplyCancellingAt(0, "old", "made", result, detail).size());
   ASSERT_EQ(result, 0);
-  ASSERT_EQ(ReadFileBytes("made"), wanted_);
+  ASSERT_EQ(FileBytes("made"), wanted_);
   ASSERT_EQ(boundaries, static_cast<int>(wanted_.size() / kChunk));
   std::filesystem::remove("made");
 
@@ -71,7 +71,7 @@ TEST_F(StreamingCancel, StopsAtTheBoundaryWhereItFindsTheFlagAndKeepsEveryFile) 
     EXPECT_EQ(reached.back(), boundary * kChunk);
     EXPECT_FALSE(std::filesystem::exists("made"));
     EXPECT_FALSE(patchtest::WorkFileLeft());
-    EXPECT_EQ(ReadFileBytes("old"), old_);
+    EXPECT_EQ(FileBytes("old"), old_);
   }
 }
 
@@ -80,7 +80,7 @@ TEST_F(StreamingCancel, ACancelledApplyInPlaceLeavesTheOldFile) {
   int32_t detail = 0;
   ApplyCancellingAt(3, "old", "old", result, detail);
   EXPECT_EQ(result, -12);
-  EXPECT_EQ(ReadFileBytes("old"), old_);
+  EXPECT_EQ(FileBytes("old"), old_);
   EXPECT_FALSE(patchtest::WorkFileLeft());
 }
 

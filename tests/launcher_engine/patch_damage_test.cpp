@@ -22,7 +22,7 @@ using patchtest::Container;
 using patchtest::Md5Text;
 using patchtest::WorkFileLeft;
 using testsupport::PackedIntegerBytes;
-using testsupport::ReadFileBytes;
+using testsupport::FileBytes;
 using testsupport::WriteFileBytes;
 
 std::string Header(int64_t controlLength, int64_t diffLength, int64_t newSize) {
@@ -108,7 +108,7 @@ TEST(DamagedPatch, HostilePatchesAreRefusedWithWhatIsWrong) {
     EXPECT_FALSE(std::filesystem::exists("made-streaming"));
     EXPECT_FALSE(WorkFileLeft());
   }
-  EXPECT_EQ(ReadFileBytes("old"), old);
+  EXPECT_EQ(FileBytes("old"), old);
 }
 
 // Bits flipped anywhere in a real patch, and the patch cut anywhere: a patch that still applies
@@ -144,7 +144,7 @@ TEST(DamagedPatch, FlippedAndCutRealPatchesNeverGiveAWrongFile) {
     const Outcome unchecked = ApplyBoth("");
     EXPECT_EQ(unchecked.inMemory == 0, unchecked.streaming == 0);
     if (unchecked.inMemory == 0 && unchecked.streaming == 0) {
-      EXPECT_EQ(ReadFileBytes("made-in-memory"), ReadFileBytes("made-streaming"));
+      EXPECT_EQ(FileBytes("made-in-memory"), FileBytes("made-streaming"));
     }
     std::filesystem::remove("made-in-memory");
     std::filesystem::remove("made-streaming");
@@ -152,14 +152,14 @@ TEST(DamagedPatch, FlippedAndCutRealPatchesNeverGiveAWrongFile) {
     for (auto [result, path] : {std::pair{checked.inMemory, "made-in-memory"},
                                 std::pair{checked.streaming, "made-streaming"}}) {
       if (result == 0) {
-        EXPECT_EQ(ReadFileBytes(path), wanted) << path;
+        EXPECT_EQ(FileBytes(path), wanted) << path;
       } else {
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
       }
     }
     EXPECT_FALSE(WorkFileLeft());
   }
-  EXPECT_EQ(ReadFileBytes("old"), old);
+  EXPECT_EQ(FileBytes("old"), old);
 }
 
 TEST(DamagedPatch, TheStreamingApplierTakesOnlyTheHeadersNewSize) {
@@ -175,7 +175,7 @@ TEST(DamagedPatch, TheStreamingApplierTakesOnlyTheHeadersNewSize) {
   EXPECT_EQ(detail, 0);
   EXPECT_EQ(ApplyPatchStreaming(old.get(), 3, made, 10, patch, raw.size(), detail), 0);
   EXPECT_EQ(made.Place(), PendingNewFile::Placement::kPlaced);
-  EXPECT_EQ(ReadFileBytes("made"), "\x70\x6d\x65\1\1\1\1\1\1\1");
+  EXPECT_EQ(FileBytes("made"), "\x70\x6d\x65\1\1\1\1\1\1\1");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ std::string MakeRealPatch(const std::string& oldBytes, const std::string& newByt
   const testsupport::RunResult made =
       testsupport::RunProgram({testsupport::MakePatchTool(), "old", "new", "patch"});
   EXPECT_EQ(made.exitStatus, 0) << made.errors;
-  return testsupport::ReadFileBytes("patch");
+  return testsupport::FileBytes("patch");
 }
 
 }  // namespace patchtest

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/thread_registry.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/engine/state.h"
 #include "launcher/engine/state_results.h"
@@ -201,13 +202,13 @@ TEST_F(StateMachineTest, TheUpdateErrorShowsCodeMessageAndDetail) {
 TEST_F(StateMachineTest, ShowingTheUpdateErrorReportsItAndMarksItUntilTheNextState) {
   testsupport::AnalyticsSink analytics;
   testsupport::RegisteredThread worker(kMiscThreadId, zbase::MessageLoop::kDefault);
-  std::vector<std::wstring> boxes;
-  std::function<void(int32_t)> boxCallback;
+  testsupport::RegisteredThread ui(kMainThreadId, zbase::MessageLoop::kDefault);
+  std::vector<MessageBoxRequest> boxes;
   ModelHooks hooks;
-  hooks.showUpdateErrorBox = [&](const std::wstring& text, const std::wstring& no, const std::wstring& yes,
-                                 std::function<void(int32_t)> callback) {
-    boxes.push_back(text + L"|" + no + L"|" + yes);
-    boxCallback = std::move(callback);
+  hooks.languageText = [](const std::wstring& key) { return key == L"STRING_ERROR_UPDATE" ? L"Update failed:" : key; };
+  hooks.showMessageBox = [&](const MessageBoxRequest& request) {
+    EXPECT_EQ(ThreadRegistry::CurrentThreadId(), kMainThreadId);
+    boxes.push_back(request);
   };
   model().SetHooks(hooks);
 
@@ -219,6 +220,7 @@ TEST_F(StateMachineTest, ShowingTheUpdateErrorReportsItAndMarksItUntilTheNextSta
   worker.RunAndWait(
       [&] { state->ShowUpdateError(L"STRING_CANCEL", L"STRING_ERROR_RETRY", [&](int32_t choice) { answer = choice; }); });
   worker.RunAndWait();
+  ui.RunAndWait();
 
   // The launcher-step report of the error leaves at once.
   const std::vector<Json::Value> events = analytics.TrackedEvents();
@@ -227,11 +229,21 @@ TEST_F(StateMachineTest, ShowingTheUpdateErrorReportsItAndMarksItUntilTheNextSta
   EXPECT_EQ(events[0]["action_type"], "exception");
   EXPECT_EQ(events[0]["print_info"], "7\nRequest Failed(x)");
   EXPECT_EQ(events[0]["step"], "");
-  EXPECT_EQ(boxes, std::vector<std::wstring>{L"7\nRequest Failed(x)|STRING_CANCEL|STRING_ERROR_RETRY"});
-  ASSERT_TRUE(boxCallback);
-  boxCallback(1);
+  ASSERT_EQ(boxes.size(), 1u);
+  const MessageBoxRequest& box = boxes[0];
+  EXPECT_EQ(box.titleKey, L"STRING_ERROR_NOTICE");
+  EXPECT_EQ(box.contentKey, L"");
+  EXPECT_EQ(box.contentText, L"Update failed:") << "the text of the language in use, as plain text";
+  EXPECT_EQ(box.detailText, L"7\nRequest Failed(x)");
+  EXPECT_EQ(box.noKey, L"STRING_CANCEL");
+  EXPECT_EQ(box.yesKey, L"STRING_ERROR_RETRY");
+  EXPECT_FALSE(box.swapButtonLooks);
+  EXPECT_EQ(box.model, &model());
+  ASSERT_TRUE(box.callback);
+  box.callback(1);
   EXPECT_EQ(answer, 1);
   EXPECT_TRUE(model().updateErrorShown);
+  EXPECT_FALSE(model().messageBoxShown) << "the update error is no plain box";
 
   // Any new state withdraws the mark, even while the box is still open.
   MakeState(journal_, "prepare", kPrepareStateId);

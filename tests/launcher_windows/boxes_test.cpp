@@ -150,6 +150,44 @@ TEST_F(Boxes, ARequestWithoutALiveMainWindowIsDropped) {
   EXPECT_TRUE(answers_.empty());
 }
 
+TEST_F(Boxes, TheModelsRequestsFromAnyThreadOpenTheBoxesOnTheUiThreadWhileThereIsAMainWindow) {
+  ModelHooks hooks;
+  hooks.showMessageBox = &ShowMessageBoxRequest;
+  hooks.showOptionsBox = &ShowOptionsBoxRequest;
+  model_.SetHooks(hooks);
+
+  // From this thread, which is not the UI thread.
+  model_.ShowMessageBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_CHECK_GAME_FAILED", L"", L"STRING_CONFIRM",
+                        Recorder());
+  model_.ShowOptionsBox(L"STRING_SHUT_OPTION_NOTICE", L"shut_option", {L"STRING_EXIT_LAUNCHER"}, L"STRING_CONFIRM",
+                        Recorder());
+  Settle();
+  ASSERT_EQ(OpenMessageBoxes().size(), 1u);
+  ASSERT_EQ(OpenOptionsBoxes().size(), 1u);
+  const MessageBoxView box = OpenMessageBoxes().back();
+  EXPECT_EQ(box.owner, mainWindow_);
+  EXPECT_EQ(box.content, (BoxText{true, L"STRING_ERROR_CHECK_GAME_FAILED"}));
+  EXPECT_TRUE(model_.messageBoxOpen);
+  launcher_testing::PressBoxButton(box.window, kBoxYes);
+  launcher_testing::PressBoxButton(OpenOptionsBoxes().back().window, kBoxOk);
+  Settle();
+  EXPECT_EQ(answers_, (std::vector<int>{1, 0}));
+  EXPECT_EQ(answerThreads_, (std::vector<DWORD>{uiThread_, uiThread_}));
+  EXPECT_FALSE(model_.messageBoxOpen);
+
+  // Without a main window the requests are dropped and their callbacks never run.
+  answers_.clear();
+  ui_.RunAndWait([this] { model_.SetMainWindow(nullptr); });
+  model_.ShowMessageBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_CHECK_GAME_FAILED", L"", L"STRING_CONFIRM",
+                        Recorder());
+  model_.ShowOptionsBox(L"STRING_SHUT_OPTION_NOTICE", L"shut_option", {L"STRING_EXIT_LAUNCHER"}, L"STRING_CONFIRM",
+                        Recorder());
+  Settle();
+  EXPECT_TRUE(OpenMessageBoxes().empty());
+  EXPECT_TRUE(OpenOptionsBoxes().empty());
+  EXPECT_TRUE(answers_.empty());
+}
+
 TEST_F(Boxes, TheOptionsBoxAnswersTheChosenOptionOrNothing) {
   OptionsBoxRequest request;
   request.model = &model_;

@@ -29,15 +29,6 @@ std::string Bzip2(const std::string& bytes) {
 
 }  // namespace
 
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 RunResult RunProgram(std::vector<std::string> args) {
   const std::string errorsPath = TestDir() + "/stderr.txt";
   posix_spawn_file_actions_t actions;
@@ -55,7 +46,7 @@ RunResult RunProgram(std::vector<std::string> args) {
     if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  result.errors = ReadFileBytes(errorsPath);
+  result.errors = FileBytes(errorsPath);
   return result;
 }
 

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+#include "tests/support/file_bytes.h"
 
-std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
+namespace testsupport {
 
 struct RunResult {
   int exitStatus = -1;

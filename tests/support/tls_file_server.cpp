@@ -27,7 +27,7 @@ constexpr std::chrono::milliseconds kPollInterval{20};
 int ReadAcceptedPort(pid_t child, const std::string& outputPath) {
   const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::string output = ReadFileBytes(outputPath);
+    const std::string output = FileBytes(outputPath);
     const size_t at = output.find(kAcceptLine);
     const size_t end = at == std::string::npos ? at : output.find('\n', at);
     if (end != std::string::npos) {

@@ -24,7 +24,7 @@ using testsupport::FilePair;
 using testsupport::FilePairs;
 using testsupport::MakePatchTool;
 using testsupport::PackedInteger;
-using testsupport::ReadFileBytes;
+using testsupport::FileBytes;
 using testsupport::RunProgram;
 using testsupport::RunResult;
 using testsupport::WriteFileBytes;
@@ -73,7 +73,7 @@ TEST(MakePatch, ContainersHoldBsdiffsBlocksAndRebuildTheNewFile) {
     const RunResult made = RunProgram({MakePatchTool(), "old", "new", "patch"});
     ASSERT_EQ(made.exitStatus, 0) << made.errors;
 
-    const std::string patch = Inflate(ReadFileBytes("patch"));
+    const std::string patch = Inflate(FileBytes("patch"));
     const Blocks blocks = testsupport::SplitRawPatch(patch);
     EXPECT_EQ(blocks.newSize, static_cast<int64_t>(pair.newBytes.size()));
     EXPECT_EQ(blocks.control.size() % 24, 0u);
@@ -82,11 +82,11 @@ TEST(MakePatch, ContainersHoldBsdiffsBlocksAndRebuildTheNewFile) {
     // Debian's bspatch rebuilds the new file from the same blocks.
     WriteFileBytes("rewrapped", AsBsdiffOutput(blocks));
     ASSERT_EQ(RunProgram({"bspatch", "old", "from-rewrapped", "rewrapped"}).exitStatus, 0);
-    EXPECT_EQ(ReadFileBytes("from-rewrapped"), pair.newBytes);
+    EXPECT_EQ(FileBytes("from-rewrapped"), pair.newBytes);
 
     if (pair.oldBytes.empty() || pair.newBytes.empty()) continue;  // bsdiff refuses empty files
     ASSERT_EQ(RunProgram({"bsdiff", "old", "new", "reference"}).exitStatus, 0);
-    const std::string reference = ReadFileBytes("reference");
+    const std::string reference = FileBytes("reference");
     ASSERT_EQ(reference.compare(0, 8, "BSDIFF40"), 0);
     const int64_t controlLength = PackedInteger(reference, 8);
     const int64_t diffLength = PackedInteger(reference, 16);
@@ -97,7 +97,7 @@ TEST(MakePatch, ContainersHoldBsdiffsBlocksAndRebuildTheNewFile) {
     EXPECT_EQ(Bunzip2(reference.substr(32 + controlLength + diffLength), blocks.extra.size()),
               blocks.extra);
     ASSERT_EQ(RunProgram({"bspatch", "old", "from-reference", "reference"}).exitStatus, 0);
-    EXPECT_EQ(ReadFileBytes("from-reference"), pair.newBytes);
+    EXPECT_EQ(FileBytes("from-reference"), pair.newBytes);
   }
 }
 
@@ -134,7 +134,7 @@ TEST(MakePatch, RejectsBsdiffOutputItCannotUseAndKeepsTheOldPatch) {
     EXPECT_EQ(made.exitStatus, 1);
     EXPECT_NE(made.errors.find("make-patch: "), std::string::npos) << made.errors;
     EXPECT_NE(made.errors.find(c.message), std::string::npos) << made.errors;
-    EXPECT_EQ(ReadFileBytes("patch"), "the previous patch");
+    EXPECT_EQ(FileBytes("patch"), "the previous patch");
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
       EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
     }

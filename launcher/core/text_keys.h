@@ -1,0 +1,21 @@
+// The language-table keys of the texts that the model and the update engine show themselves
+// (the windows name their own keys in their layouts).
+#pragma once
+
+// Titles.
+inline constexpr const wchar_t* kErrorNoticeKey = L"STRING_ERROR_NOTICE";
+
+// Buttons.
+inline constexpr const wchar_t* kConfirmKey = L"STRING_CONFIRM";
+inline constexpr const wchar_t* kCancelKey = L"STRING_CANCEL";
+inline constexpr const wchar_t* kContinueDownloadKey = L"STRING_DOWNLOAD_CONTINUE";
+
+// Contents.
+inline constexpr const wchar_t* kUpdateErrorKey = L"STRING_ERROR_UPDATE";
+inline constexpr const wchar_t* kInvalidDiskSpaceKey = L"STRING_ERROR_INVALID_DISKSPACE";
+// "{p2}" is the room needed, "{p1}" the drive.
+inline constexpr const wchar_t* kNeedDiskSpaceForUpdateKey = L"STRING_ERROR_NEED_DISKSPACE_R";
+inline constexpr const wchar_t* kNeedSpaceDrivePlaceholder = L"{p1}";
+inline constexpr const wchar_t* kNeedSpaceAmountPlaceholder = L"{p2}";
+// One string placeholder ("%s"): the room needed.
+inline constexpr const wchar_t* kNeedDiskSpaceForInstallKey = L"STRING_ERROR_NEED_DISKSPACE";

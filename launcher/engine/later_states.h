@@ -1,0 +1,42 @@
+// The states that follow a check's verdict: downloading the files (DownloadFilesState),
+// entering the game (EnterGameState) and the failure (ExceptionState), and what a starting
+// check does to a pre-download that is downloading. The checking states reach them through this
+// table, which the program fills before the worker starts; an entry left empty makes nothing,
+// and the state that asked for a successor then stays current.
+//
+// Threads: worker only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class State;
+
+struct LaterStates {
+  std::function<std::unique_ptr<State>(int32_t stage)> makeDownloadFilesState;
+  std::function<std::unique_ptr<State>()> makeEnterGameState;
+  // A game-stage failure with its code, message and detail; `retry` offers the retry box.
+  std::function<std::unique_ptr<State>(int32_t code, const std::string& message, const std::string& detail,
+                                       bool retry)>
+      makeExceptionState;
+  // A check starts while the pre-download machine runs: when it is downloading, its transfers
+  // stop and the windows and the game are told. The machine ends right afterwards.
+  std::function<void(State& preDownload)> interruptPreDownload;
+};
+
+// Replaces the table.
+void SetLaterStates(LaterStates states);
+
+std::unique_ptr<State> MakeDownloadFilesState(int32_t stage);
+std::unique_ptr<State> MakeEnterGameState();
+std::unique_ptr<State> MakeExceptionState(int32_t code, const std::string& message, const std::string& detail,
+                                          bool retry);
+void InterruptPreDownload(State& preDownload);
+
+// Makes `next` the current state of the machine; nothing happens for none.
+void HandOver(std::unique_ptr<State> next);
+// After a failed step of a check: a launcher check goes on to the game without a word, a game
+// check ends in the failure state with the step's code, message and detail and the retry box.
+void HandOverFailure(const State& failed);

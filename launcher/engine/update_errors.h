@@ -1,0 +1,16 @@
+// The error texts of a failed check (State::message), and the rule for a long directory answer:
+// it is saved as "response.txt" in the folder "exception" instead of being shown.
+#pragma once
+
+#include <cstddef>
+
+// Followed by the download manager's error text.
+inline constexpr const char* kRequestFailedText = "Request Failed:";
+// Followed by the JSON reader's messages.
+inline constexpr const char* kParseFailedText = "Parse Failed:";
+inline constexpr const char* kLoadFailedText = "Load Failed:";
+inline constexpr const char* kInvalidDlcAddrText = "Invalid DlcAddr";
+
+inline constexpr size_t kLongestShownAnswer = 128;
+inline constexpr const wchar_t* kSavedAnswerName = L"response.txt";
+inline constexpr const char* kSavedAnswerDetail = "The information has been saved to file:exception/response.txt";

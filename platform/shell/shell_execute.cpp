@@ -1,0 +1,27 @@
+// ShellExecuteW: the request is recorded in the session's shell log.
+#include <shellapi.h>
+
+#include <string>
+
+#include "platform/shell/shell_log.h"
+
+namespace {
+
+// What the shell answers for a request it took: any value above 32.
+constexpr intptr_t kRequestTaken = 42;
+
+std::wstring TextOf(LPCWSTR text) { return text ? text : L""; }
+
+}  // namespace
+
+HINSTANCE WINAPI ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                               LPCWSTR directory, INT showCommand) {
+  if (!file || !*file) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(SE_ERR_FNF));
+  }
+  platform::AppendShellLog({platform::kShellExecuteKind,
+                            {std::to_wstring(reinterpret_cast<uintptr_t>(window)), TextOf(verb), file,
+                             TextOf(parameters), TextOf(directory), std::to_wstring(showCommand)}});
+  return reinterpret_cast<HINSTANCE>(kRequestTaken);
+}

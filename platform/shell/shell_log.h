@@ -1,0 +1,29 @@
+// The session's shell log: what programs asked the shell to do (documents and URLs opened,
+// later tray icons, balloons, sounds and window flashes), so that tests can read what a person
+// would have seen. One file in the session folder, appended to by every process of the
+// session; one line per request: its kind, then its fields, separated by tabs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The kind of the records of ShellExecuteW; their fields are the window (its handle value in
+// decimal), the verb, the file, the parameters, the folder and the show command (decimal).
+inline constexpr const char* kShellExecuteKind = "execute";
+
+struct ShellLogRecord {
+  // What kind of request it was ("execute" for ShellExecuteW).
+  std::string kind;
+  // The request's arguments in the order of the call.
+  std::vector<std::wstring> fields;
+};
+
+// Appends the record as one line (a single write, so lines of several processes never mix).
+void AppendShellLog(const ShellLogRecord& record);
+
+// Every record of the session so far, oldest first.
+std::vector<ShellLogRecord> ReadShellLog();
+
+}  // namespace platform

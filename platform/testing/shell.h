@@ -1,0 +1,26 @@
+// Test API: what the programs of the session asked the shell to do, read from its shell log.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+// One ShellExecuteW request as it was made.
+struct ShellExecution {
+  HWND window = nullptr;
+  std::wstring verb;
+  std::wstring file;
+  std::wstring parameters;
+  std::wstring directory;
+  int showCommand = 0;
+
+  bool operator==(const ShellExecution&) const = default;
+};
+
+// The ShellExecuteW requests of every process of the session, oldest first.
+std::vector<ShellExecution> ShellExecutions();
+
+}  // namespace platform::testing
