@@ -206,7 +206,9 @@ TEST_F(PreDownloadTest, ACheckPausesItAndALaterStartFetchesOnlyWhatIsMissing) {
   Start();
   // a.pak is in, b.pak has its first bytes and hangs.
   ASSERT_TRUE(RunUntil([] {
-    return DownloadManager::Instance().downloadedBytes() >= static_cast<int64_t>(3000 + kArrived);
+    const auto* machine = static_cast<const PreDownloadState*>(LauncherData::Instance().PreDownloadMachine());
+    return machine && machine->pending == 1 &&
+           DownloadManager::Instance().downloadedBytes() >= static_cast<int64_t>(3000 + kArrived);
   }));
   ASSERT_EQ(server_.StallCount(), 1);
 
