@@ -8,7 +8,6 @@
 #include "base/launcher_dirs.h"
 #include "base/safe_relative_path.h"
 #include "base/text_encoding.h"
-#include "base/thread_registry.h"
 #include "base/whole_file.h"
 #include "launcher/core/directory_answers.h"
 #include "launcher/core/game_version.h"

@@ -198,6 +198,36 @@ TEST_F(PreDownloadTest, ItStoresEveryChangedFileOrPatchUnderItsDigestAndComplete
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(PreDownloadTest, APatchListNamingAPathInsteadOfADigestIsNotUsed) {
+  model().PatchOption = 2;
+  Json::Value patchList;
+  patchList["list"]["a.pak"]["md5"] = "../../../patched";
+  patchList["list"]["a.pak"]["size"] = 5;
+  OfferVersion(MapOf(kOffered, offered_), offered_);
+  const std::string patchFolder = std::string(kPreFolder) + "patchs/" + kInstalled + "/";
+  server_.AddFile(patchFolder + "patch_list.txt", Json::FastWriter().write(patchList));
+  server_.AddFile(patchFolder + "ZEPH.exe.patch", "present");
+
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(FileBytes(VersionFolder() + Md5Text(offered_.at("a.pak"))), offered_.at("a.pak")) << "fetched whole";
+  EXPECT_EQ(server_.RequestCount(patchFolder + "a.pak.patch"), 0);
+  EXPECT_FALSE(fs::exists("patched"));
+  EXPECT_EQ(GameCodes(), (std::vector<int64_t>{3, 4}));
+}
+
+TEST_F(PreDownloadTest, AnOfferTheUserHasNotAskedForIsOnlyAnnounced) {
+  model().preDownloadWanted = false;
+  OfferVersion(MapOf(kOffered, offered_), offered_);
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Pages(), (std::vector<std::pair<int64_t, int64_t>>{{2, 0}, {1, 0}}));
+  EXPECT_TRUE(GameCodes().empty());
+  EXPECT_EQ(StoredNames(), std::vector<std::string>{kOffered}) << "an empty version folder";
+  EXPECT_EQ(server_.RequestCount(std::string(kPreFolder) + "a.pak"), 0);
+  EXPECT_TRUE(model().preDownloadFolders.empty());
+}
+
 TEST_F(PreDownloadTest, ACheckPausesItAndALaterStartFetchesOnlyWhatIsMissing) {
   const std::string bPath = std::string(kPreFolder) + "b.pak";
   constexpr int64_t kArrived = 1000;
