@@ -31,8 +31,8 @@ constexpr int32_t kOfferOlderThanUpdate = -7;
 constexpr int32_t kOfferNotNewer = -6;
 constexpr int32_t kOfferNewerThanUpdate = -5;
 
-// The offered map as the content servers sent it, and the name the update looks for.
-const char* kOfferedMapName = kGameVersionMapName;
+// The pre-download hosts serve the offered version's map under the game map's name.
+constexpr const char* kOfferedMapName = kGameVersionMapName;
 
 std::string LanguageTextUtf8(const wchar_t* key) {
   return MultiByteFromWide(LauncherData::Instance().LanguageText(key), kUtf8CodePage);
