@@ -15,6 +15,8 @@
 #include "launcher/core/process_entry.h"
 #include "launcher/core/publishing.h"
 #include "launcher/core/replace_mode.h"
+#include "launcher/engine/later_states.h"
+#include "launcher/engine/pre_download_state.h"
 #include "launcher/engine/prepare_state.h"
 #include "launcher/windows/box_presenter.h"
 #include "launcher/windows/main_form.h"
@@ -52,7 +54,15 @@ ModelHooks ProgramModelHooks(LauncherData& model) {
   hooks.showOptionsBox = &ShowOptionsBoxRequest;
   InstallDownloadHooks(model, hooks);
   hooks.makePrepareState = [](int32_t stage) -> std::unique_ptr<State> { return std::make_unique<PrepareState>(stage); };
+  hooks.makePreDownloadState = []() -> std::unique_ptr<State> { return std::make_unique<PreDownloadState>(); };
   return hooks;
+}
+
+// The states the checks hand over to, and what a starting check does to a pre-download.
+LaterStates ProgramLaterStates() {
+  LaterStates states;
+  states.interruptPreDownload = &PausePreDownloadForCheck;
+  return states;
 }
 
 LauncherHooks ProgramHooks(LauncherData& model) {
@@ -79,5 +89,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   SetCurrentDirectoryW(zbase::GetModuleDirectory().c_str());
   LauncherData& model = LauncherData::Instance();
   model.SetHooks(ProgramModelHooks(model));
+  SetLaterStates(ProgramLaterStates());
   return RunLauncherProcess(GetCommandLineW(), model, ProgramHooks(model));
 }

@@ -10,7 +10,6 @@
 namespace {
 
 // The analytics of a pause while files were moving.
-constexpr const char* kPauseActionType = "pause";
 constexpr const char* kPauseDetailId = "15";
 constexpr const char* kPauseEventName = "click_launch_pause_game";
 
@@ -34,7 +33,7 @@ void InstallDownloadHooks(LauncherData& model, ModelHooks& hooks) {
   hooks.resumeDownloads = [] { DownloadManager::Instance().Resume(); };
   hooks.reportPause = [] {
     DownloadManager& manager = DownloadManager::Instance();
-    manager.ReportProgress(kPauseActionType);
+    manager.ReportProgress(kPausedProgressAction);
     manager.ReportDownloadEnd(kPauseDetailId, kPauseEventName, true);
   };
   hooks.addSpeedSample = [](double bytesPerSecond) { DownloadManager::Instance().AddSpeedSample(bytesPerSecond); };

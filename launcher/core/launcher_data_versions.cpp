@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "base/folders.h"
-#include "base/launcher_dirs.h"
 #include "base/path_text.h"
 #include "base/safe_relative_path.h"
 #include "base/string_split.h"
@@ -10,16 +9,9 @@
 #include "base/whole_file.h"
 #include "launcher/core/game_version.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/core/pre_download_folder.h"
 
 namespace {
-
-std::string PreDownloadFolder(const std::string& version) {
-  return NormalizePath(GetPreDownloadDirA(), true) + version;
-}
-
-std::string PreDownloadFile(const std::string& version, const char* name) {
-  return NormalizePath(PreDownloadFolder(version), true) + name;
-}
 
 // The leading decimal digits of a text after blanks, as a number (saturating).
 uint64_t LeadingNumber(const std::string& text) {
@@ -78,7 +70,7 @@ int32_t LauncherData::CheckPreDownloadVersion() {
   VersionMap& finished = ClearVersionMap(kLocalPreDownloadMap);
   std::string text;
   std::string errors;
-  if (!ReadWholeFile(PreDownloadFile(version, kPreDownloadVersionMapName), text) ||
+  if (!ReadWholeFile(PreDownloadVersionFile(version, kPreDownloadVersionMapName), text) ||
       !ParseVersionMap(text, finished, errors)) {
     return 1;
   }
@@ -98,7 +90,7 @@ int32_t LauncherData::PrunePreDownloadFolders() {
     if (CompareGameVersions(folder, installed) > 0) {
       kept.push_back(name);
     } else {
-      DeleteDirectoryTree(PreDownloadFolder(name));
+      DeleteDirectoryTree(PreDownloadVersionFolder(name));
     }
   }
   preDownloadFolders = std::move(kept);
@@ -109,7 +101,7 @@ bool LauncherData::HasPartialPreDownload() const {
   const std::string version = Versions().preDownloadVersion;
   // The offered version comes from a server: it names a folder only when it looks like one.
   if (!IsVersionFolderName(version)) return false;
-  return FileOpensForReading(PreDownloadFile(version, kPartialPreDownloadMapName));
+  return FileOpensForReading(PreDownloadVersionFile(version, kPartialPreDownloadMapName));
 }
 
 VersionMap& LauncherData::ClearVersionMap(const std::string& key) {

@@ -54,6 +54,27 @@ struct LauncherMessage {
   static constexpr UINT PreDownloadSpeed = 2531;
 };
 
+// The pages of LauncherMessage::PreDownloadPage (its wParam; lParam kPreDownloadPagePaused
+// with the paused page, kPreDownloadTransfersStarted with the downloading page when the
+// transfers start, else 0).
+enum PreDownloadPageKind : int32_t {
+  kPreDownloadPagePaused = -1,
+  kPreDownloadPageNone = 0,
+  kPreDownloadPageOffer = 1,
+  kPreDownloadPageDownloading = 2,
+  kPreDownloadPageFinished = 3,
+};
+inline constexpr LPARAM kPreDownloadTransfersStarted = 1;
+
+// What LauncherMessage::PreDownloadCode tells the game (its lParam).
+enum PreDownloadGameCode : int32_t {
+  kPreDownloadCodeNone = 0,
+  kPreDownloadCodeOffer = 1,
+  kPreDownloadCodePaused = 2,
+  kPreDownloadCodeDownloading = 3,
+  kPreDownloadCodeFinished = 4,
+};
+
 // The property on the launcher's main window, holding its own handle (also the name of the
 // single-instance semaphore).
 inline constexpr const wchar_t* kLauncherWindowProperty = L"_QZT_LAUNCHER_VN";

@@ -19,3 +19,8 @@ inline constexpr const wchar_t* kNeedSpaceDrivePlaceholder = L"{p1}";
 inline constexpr const wchar_t* kNeedSpaceAmountPlaceholder = L"{p2}";
 // One string placeholder ("%s"): the room needed.
 inline constexpr const wchar_t* kNeedDiskSpaceForInstallKey = L"STRING_ERROR_NEED_DISKSPACE";
+// Why an offered pre-download is refused: it is older than the update the servers offer now;
+// it is not newer than the installed game; it is newer than that update, which comes first.
+inline constexpr const wchar_t* kPreDownloadOutdatedKey = L"STRING_ERROR_DLC_OUTDATED";
+inline constexpr const wchar_t* kPreDownloadNotNewerKey = L"STRING_ERROR_DLC_LAST";
+inline constexpr const wchar_t* kPreDownloadUpdateFirstKey = L"STRING_ERROR_DLC_FIRST";

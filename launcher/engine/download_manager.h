@@ -58,6 +58,9 @@ inline constexpr size_t kMaxSpeedSamples = 60;
 inline constexpr size_t kLowestSpeedMinSamples = 30;
 // What the lowest speed starts from after a reset.
 inline constexpr int64_t kLowestSpeedStart = 100000000000;
+// Action types of ReportProgress: the transfers were paused, or the batch is complete.
+inline constexpr const char* kPausedProgressAction = "pause";
+inline constexpr const char* kDoneProgressAction = "done";
 
 class DownloadManager {
  public:
