@@ -15,6 +15,8 @@
 #include "launcher/core/process_entry.h"
 #include "launcher/core/publishing.h"
 #include "launcher/core/replace_mode.h"
+#include "launcher/engine/download_files_state.h"
+#include "launcher/engine/later_states.h"
 #include "launcher/engine/prepare_state.h"
 #include "launcher/windows/box_presenter.h"
 #include "launcher/windows/main_form.h"
@@ -55,6 +57,15 @@ ModelHooks ProgramModelHooks(LauncherData& model) {
   return hooks;
 }
 
+// The states that follow a check's verdict.
+LaterStates ProgramLaterStates() {
+  LaterStates states;
+  states.makeDownloadFilesState = [](int32_t stage) -> std::unique_ptr<State> {
+    return std::make_unique<DownloadFilesState>(stage);
+  };
+  return states;
+}
+
 LauncherHooks ProgramHooks(LauncherData& model) {
   LauncherHooks hooks;
   hooks.makeLauncherVersionMap = &MakeLauncherVersionMap;
@@ -79,5 +90,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   SetCurrentDirectoryW(zbase::GetModuleDirectory().c_str());
   LauncherData& model = LauncherData::Instance();
   model.SetHooks(ProgramModelHooks(model));
+  SetLaterStates(ProgramLaterStates());
   return RunLauncherProcess(GetCommandLineW(), model, ProgramHooks(model));
 }
