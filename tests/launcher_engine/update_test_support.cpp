@@ -72,7 +72,9 @@ GameVersion OldGame() {
 
 GameVersion NewGame() {
   std::string executable = testsupport::Binary(40000, 1);
-  executable.replace(1000, 500, testsupport::Binary(500, 9));
+  // Small changes spread over a range: the patch carries them as differences to the old bytes,
+  // so it makes the new file from the old one only.
+  for (size_t at = 1000; at < 9000; at += 4) executable[at] = static_cast<char>(executable[at] + 1);
   std::string pak = testsupport::Binary(30000, 2);
   pak += testsupport::Binary(3000, 10);
   return {"1_0_2",
