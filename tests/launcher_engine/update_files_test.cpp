@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/json_file.h"
 #include "launcher/core/apply_list.h"
 #include "launcher/core/launcher_message.h"
+#include "launcher/engine/apply_update_state.h"
 #include "launcher/engine/download_files_state.h"
 #include "launcher/engine/download_manager.h"
 #include "launcher/engine/patch_streaming.h"
@@ -303,6 +305,95 @@ TEST_F(UpdateTest, HostileListsAndWrongDigestsEndInTheirErrorsAndTouchNothingOut
     }
     EXPECT_FALSE(std::filesystem::exists("../outside.txt"));
     EXPECT_FALSE(std::filesystem::exists("outside.txt"));
+  }
+}
+
+std::vector<std::string> StringList(const std::string& path) {
+  std::vector<std::string> entries;
+  ReadStringListFile(path, entries);
+  return entries;
+}
+
+TEST_F(UpdateTest, ALauncherUpdateLeavesWhatTheRunningLauncherHoldsForTheSelfReplacement) {
+  struct Case {
+    int32_t patchOption;
+    bool goodPatch;
+    std::string failure;
+  } cases[] = {{1, true, ""}, {2, true, ""}, {1, false, " lib.dll(10000)"}};
+  const std::string oldLibrary = testsupport::Binary(6000, 40);
+  std::string newLibrary = oldLibrary;
+  for (size_t at = 100; at < 2000; at += 3) newLibrary[at] = static_cast<char>(newLibrary[at] ^ 0x21);
+  // Fetched whole: the executable, a browser file, a font, a short name and the resources.
+  const Files fetched = {{"launcher.exe", "new executable"}, {"cef/libcef.so", "browser"}, {"Loma.ttf", "font"},
+                         {"abc", "short"}, {"resources.zip", "archive"}};
+  GameVersion remote{"2.0.0", fetched};
+  remote.files["lib.dll"] = newLibrary;
+  const std::string remoteMap = updatetest::MapOf(remote);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patchOption);
+    std::filesystem::remove_all("update");
+    for (const char* installed : {"launcher_version_map.txt", "resources.zip", "abc"}) std::filesystem::remove(installed);
+    testsupport::WriteFileBytes("lib.dll", oldLibrary);
+    testsupport::WriteFileBytes("launcher.exe", "running executable");
+    updatetest::WriteTree("update", fetched);
+    const std::string patch = c.goodPatch ? patchtest::MakeRealPatch(oldLibrary, newLibrary) : patchtest::Container("damaged");
+    testsupport::WriteFileBytes("update/lib.dll.patch", patch);
+    testsupport::WriteFileBytes("tmp_launcher_version_map.txt", remoteMap);
+    model().PatchOption = c.patchOption;
+    later_.clear();
+    int32_t result = 0;
+    int32_t resourcesChanged = 0;
+    size_t laterAfterTick = 0;
+    std::string message, detail;
+    worker_.RunAndWait([&] {
+      std::string errors;
+      ParseVersionMap(remoteMap, model().ClearVersionMap(kUpdateLauncherMap), errors);
+      ParseVersionMap(updatetest::MapOf({"2.0.0", {{"lib.dll", patch}}}), model().ClearVersionMap(kLauncherPatchMap),
+                      errors);
+      model().ChangeState(std::make_unique<ApplyUpdateState>(kLauncherStage));
+      const State* applied = model().CurrentState();
+      result = applied->result;
+      message = applied->message;
+      detail = applied->detail;
+      resourcesChanged = model().resourcesChanged;
+      model().TickStates();
+      laterAfterTick = later_.size();
+    });
+
+    EXPECT_EQ(testsupport::FileBytes("abc"), "short") << "a short name is no font";
+    EXPECT_EQ(testsupport::FileBytes("resources.zip"), "archive");
+    EXPECT_EQ(testsupport::FileBytes("launcher.exe"), "running executable");
+    EXPECT_EQ(testsupport::FileBytes("update/launcher.exe"), "new executable");
+    EXPECT_EQ(testsupport::FileBytes("update/cef/libcef.so"), "browser");
+    EXPECT_FALSE(std::filesystem::exists("cef/libcef.so"));
+    EXPECT_FALSE(std::filesystem::exists("Loma.ttf"));
+    EXPECT_EQ(resourcesChanged, 1);
+    EXPECT_EQ(laterAfterTick, 0u) << "the game waits for the UI's reload";
+    if (c.failure.empty()) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(testsupport::FileBytes("lib.dll"), newLibrary);
+      EXPECT_FALSE(std::filesystem::exists("update/lib.dll.patch"));
+      EXPECT_EQ(testsupport::FileBytes("launcher_version_map.txt"), remoteMap);
+      EXPECT_EQ(model().Versions().launcherVersion, "2.0.0");
+      EXPECT_EQ(StringList("update/cef_update.txt"), std::vector<std::string>{"cef/libcef.so"});
+      EXPECT_EQ(StringList("update/font_update.txt"), std::vector<std::string>{"Loma.ttf"});
+      EXPECT_TRUE(model().newLauncherExe && model().cefUpdatePending && model().fontUpdatePending);
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(message, "Apply Failed");
+      EXPECT_EQ(detail, c.failure);
+      EXPECT_EQ(testsupport::FileBytes("lib.dll"), oldLibrary);
+      EXPECT_TRUE(std::filesystem::exists("update/lib.dll.patch"));
+      EXPECT_FALSE(std::filesystem::exists("launcher_version_map.txt"));
+      EXPECT_FALSE(std::filesystem::exists("update/cef_update.txt"));
+    }
+    ui_.RunAndWait();
+    worker_.RunAndWait();
+    ASSERT_EQ(later_.size(), 1u);
+    EXPECT_EQ(later_[0].name, "enter game");
+    model().newLauncherExe = false;
+    model().cefUpdatePending = false;
+    model().fontUpdatePending = false;
   }
 }
 
