@@ -63,20 +63,14 @@ void DownloadFilesState::Enter(State*) {
   downloads.SetMirrors(downloads.dlcUrls());
   if (!downloads.ProbeFile(BuildPatchPath(kSuffixProbeName), "", &DispatchProbeResult, GetId())) {
     // Nothing could be fetched either: the update ends with the retry box.
-    result = -1;
-    code = kDownloadIncomplete;
-    message = kNoContentServerText;
-    detail.clear();
+    Fail(kDownloadIncomplete, kNoContentServerText, "");
   }
 }
 
 void DownloadFilesState::OnProbeDone(int32_t probeCode, const std::string& url, bool found,
                                      const std::string& error) {
   if (probeCode < 0) {
-    result = -1;
-    code = probeCode;
-    message = error;
-    detail = url;
+    Fail(probeCode, error, url);
     return;
   }
   TakeSuffixProbeAnswer(probeCode, found);
@@ -134,10 +128,7 @@ void DownloadFilesState::StartDownloads() {
 
 void DownloadFilesState::OnFileDownloaded(int32_t fileCode, const std::string& url, const std::string& text) {
   if (fileCode < 0) {
-    result = -1;
-    code = fileCode;
-    message = text;
-    detail = url;
+    Fail(fileCode, text, url);
     return;
   }
   ++completed_;
@@ -161,6 +152,14 @@ void DownloadFilesState::Tick() {
     }
   }
   HandOver(std::make_unique<ApplyUpdateState>(stage));
+}
+
+void DownloadFilesState::Fail(int32_t failureCode, const std::string& failureMessage,
+                              const std::string& failureDetail) {
+  result = -1;
+  code = failureCode;
+  message = failureMessage;
+  detail = failureDetail;
 }
 
 void DownloadFilesState::Exit(State*) {

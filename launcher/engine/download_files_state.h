@@ -36,6 +36,8 @@ class DownloadFilesState : public State {
 
  private:
   void StartDownloads();
+  // The update ends: result -1 with the failure's code, message and detail.
+  void Fail(int32_t failureCode, const std::string& failureMessage, const std::string& failureDetail);
 
   int32_t queued_ = 0;
   int32_t completed_ = 0;
