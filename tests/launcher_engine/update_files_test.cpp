@@ -46,11 +46,11 @@ class UpdateTest : public checktest::CheckTest {
   }
 
   // The old version installed, the new one served with or without patches.
-  void Prepare(bool patches = true) {
+  void Prepare(bool patches = true, const std::string& suffix = ".patch") {
     updatetest::WriteTree("game", old_.files);
     InstallGame(updatetest::MapOf(old_));
     AnswerDirectory(GameAnswer());
-    patches_ = updatetest::ServeUpdate(server_, kContentFolder, old_, new_, patches);
+    patches_ = updatetest::ServeUpdate(server_, kContentFolder, old_, new_, patches, suffix);
   }
 
   // Runs a game check and ticks the machine and the transfers until the game or the failure
@@ -91,7 +91,9 @@ class UpdateTest : public checktest::CheckTest {
   }
 
   int Requests(const std::string& path) { return server_.RequestCount(kContentFolder + path); }
-  std::string PatchPath(const std::string& path) { return "patchs/" + old_.version + "/" + path + ".patch"; }
+  std::string PatchPath(const std::string& path, const std::string& suffix = ".patch") {
+    return "patchs/" + old_.version + "/" + path + suffix;
+  }
 
   GameVersion old_ = updatetest::OldGame();
   GameVersion new_ = updatetest::NewGame();
@@ -99,22 +101,25 @@ class UpdateTest : public checktest::CheckTest {
 };
 
 TEST_F(UpdateTest, ChangedFilesArriveAsPatchesOrWholeAndTheNewMapIsInstalled) {
+  // The suffix the servers name patches with: the probe finds "ZEPH.exe.patch" or not (so the
+  // ".qgdiff" case comes before the server has any ".patch").
   struct Case {
     int32_t patchOption;
-  } cases[] = {{0}, {1}, {2}};
+    std::string suffix;
+  } cases[] = {{2, ".qgdiff"}, {0, ".patch"}, {1, ".patch"}, {2, ".patch"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.patchOption);
+    SCOPED_TRACE(testing::Message() << c.patchOption << c.suffix);
     std::filesystem::remove_all("game");
     std::filesystem::remove_all("update");
     model().PatchOption = c.patchOption;
-    Prepare();
-    const int patchesBefore = Requests(PatchPath("data/a.pak"));
+    Prepare(true, c.suffix);
+    const int patchesBefore = Requests(PatchPath("data/a.pak", c.suffix));
     const int wholeBefore = Requests("data/a.pak");
 
     EXPECT_EQ(RunUpdate().name, "enter game");
     ExpectNewGame();
     const bool patched = c.patchOption > 0;
-    EXPECT_EQ(Requests(PatchPath("data/a.pak")) - patchesBefore, patched ? 1 : 0);
+    EXPECT_EQ(Requests(PatchPath("data/a.pak", c.suffix)) - patchesBefore, patched ? 1 : 0);
     EXPECT_EQ(Requests("data/a.pak") - wholeBefore, patched ? 0 : 1);
   }
   EXPECT_EQ(Requests("data/b.pak"), 0) << "an unchanged file is not fetched";
@@ -129,6 +134,20 @@ TEST_F(UpdateTest, ADamagedInstalledFileIsFetchedWholeInsteadOfPatched) {
   EXPECT_EQ(Requests(PatchPath("data/a.pak")), 0);
   EXPECT_EQ(Requests("data/a.pak"), 1);
   EXPECT_EQ(Requests(PatchPath("ZEPH.exe")), 2) << "the probe, then the patch";
+}
+
+TEST_F(UpdateTest, WithoutAContentServerTheGameUpdateEndsInTheRetryBox) {
+  const checktest::LaterState* failed = nullptr;
+  worker_.RunAndWait([&] {
+    DownloadManager::Instance().SetDlcUrls({});
+    model().ChangeState(std::make_unique<DownloadFilesState>(kGameStage));
+    model().TickStates();
+    failed = later_.empty() ? nullptr : &later_.back();
+  });
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->name, "exception");
+  EXPECT_EQ(failed->message, kNoContentServerText);
+  EXPECT_TRUE(failed->retry);
 }
 
 TEST_F(UpdateTest, AServerThatDiesMidDownloadFailsWithRetryAndTheNextCheckResumes) {

@@ -43,7 +43,7 @@ Files ReadTree(const std::string& folder) {
 }
 
 Files ServeUpdate(testsupport::HttpServer& server, const std::string& contentFolder, const GameVersion& from,
-                  const GameVersion& to, bool patches) {
+                  const GameVersion& to, bool patches, const std::string& suffix) {
   server.AddFile(contentFolder + kMapName, MapOf(to));
   for (const auto& [path, bytes] : to.files) server.AddFile(contentFolder + path, bytes);
   Files made;
@@ -54,11 +54,11 @@ Files ServeUpdate(testsupport::HttpServer& server, const std::string& contentFol
     if (old == from.files.end() || old->second == bytes) continue;
     made[path] = patchtest::MakeRealPatch(old->second, bytes);
     list.files[path] = made[path];
-    server.AddFile(PatchFolder(contentFolder, from) + path + ".patch", made[path]);
+    server.AddFile(PatchFolder(contentFolder, from) + path + suffix, made[path]);
   }
   server.AddFile(PatchFolder(contentFolder, from) + "patch_list.txt", MapOf(list));
   // The probe finds the executable's patch, or a stand-in when it has none.
-  if (made.count("ZEPH.exe") == 0) server.AddFile(PatchFolder(contentFolder, from) + "ZEPH.exe.patch", "probe");
+  if (suffix == ".patch" && made.count("ZEPH.exe") == 0) server.AddFile(PatchFolder(contentFolder, from) + "ZEPH.exe.patch", "probe");
   return made;
 }
 

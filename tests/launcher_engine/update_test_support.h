@@ -28,10 +28,11 @@ Files ReadTree(const std::string& folder);
 
 // Serves `to` below `contentFolder` of the server: "version_map.txt" and every file. With
 // `patches`, also the patches from `from` of every file both versions have and that changed
-// (made by make-patch in the working folder), "patch_list.txt" and the probe's patch, all in the
-// patch folder of `from`'s version. The patches' digests, path -> patch bytes.
+// (made by make-patch in the working folder), named with `suffix`, and "patch_list.txt", all in
+// the patch folder of `from`'s version; the probe finds "ZEPH.exe.patch" there exactly when the
+// suffix is ".patch". The patches, path -> patch bytes.
 Files ServeUpdate(testsupport::HttpServer& server, const std::string& contentFolder, const GameVersion& from,
-                  const GameVersion& to, bool patches);
+                  const GameVersion& to, bool patches, const std::string& suffix = ".patch");
 
 // Two versions with a changed executable, a changed and an unchanged data file, a new file in a
 // new folder and a file the new version no longer has.
