@@ -17,6 +17,7 @@
 #include "launcher/engine/pre_download_takeover.h"
 #include "launcher/engine/stage_files.h"
 #include "launcher/engine/state_results.h"
+#include "launcher/engine/update_errors.h"
 #include "launcher/engine/update_files.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::string PreDownloadFolderToTakeOver() {
   if (!IsVersionFolderName(version)) return "";
   const std::string folder = PreDownloadVersionFolder(version);
   if (!IsDirectory(folder)) return "";
-  if (FileOpensForReading(PreDownloadVersionFile(version, kUnfinishedPreDownloadMapName))) {
+  if (FileOpensForReading(PreDownloadVersionFile(version, kPartialPreDownloadMapName))) {
     model.ShowMessageBox(nullptr, kErrorNoticeKey, kPreDownloadClosedKey, L"", kConfirmKey, [](int32_t) {
       LauncherData::Instance().NotifyMainWindow(LauncherMessage::PreDownloadPage, 0, 0);
     });

@@ -11,11 +11,6 @@
 
 #include "launcher/engine/state.h"
 
-// What ends a game update when the patch-name probe cannot be made: the content-server list is
-// empty.
-inline constexpr const char* kNoContentServerText = "No content server known";
-// The pre-download's map of a version that is not complete yet.
-inline constexpr const char* kUnfinishedPreDownloadMapName = "tmp_predownload_version_map.txt";
 
 class DownloadFilesState : public State {
  public:

@@ -16,6 +16,7 @@
 #include "launcher/engine/download_files_state.h"
 #include "launcher/engine/download_manager.h"
 #include "launcher/engine/patch_streaming.h"
+#include "launcher/engine/update_errors.h"
 #include "platform/testing/clock.h"
 #include "tests/launcher_engine/check_test_support.h"
 #include "tests/launcher_engine/patch_test_files.h"
