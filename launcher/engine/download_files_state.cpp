@@ -33,6 +33,27 @@ struct Transfer {
   FileInfo info;
 };
 
+// What an entry of the update map is fetched as: its patch when the stage uses patches, the
+// patch list has one and the installed file is the one the patch starts from (the installed
+// map's entry), unless the whole new file is in "update" already; else the whole file. A patch
+// makes the new file only from the file it was made from, so a damaged or missing installed
+// file is fetched whole.
+Transfer TransferOf(const State& state, const std::string& path, const FileInfo& info) {
+  LauncherData& model = LauncherData::Instance();
+  const StageFiles files = FilesOfStage(state.stage);
+  const VersionMap& patches = model.versionMaps[files.patchMapKey];
+  const VersionMap& installed = model.versionMaps[files.localMapKey];
+  const Transfer whole{path, path, info};
+  if (model.PatchOption <= 0) return whole;
+  const auto patch = patches.find(path);
+  const auto base = installed.find(path);
+  if (patch == patches.end() || base == installed.end()) return whole;
+  if (FileHasContent(UpdateFilePath(path), info)) return whole;
+  if (!FileHasContent(PatchBasePath(state.stage, path), base->second)) return whole;
+  const std::string name = path + PatchSuffix();
+  return {name, state.BuildPatchPath(name), patch->second};
+}
+
 // The pre-download folder of the version being installed, when there is one; the player is told
 // when that pre-download is unfinished (its transfers have stopped for the update).
 std::string PreDownloadFolderToTakeOver() {
@@ -91,27 +112,12 @@ void DownloadFilesState::StartDownloads() {
   queued_ = 0;
   completed_ = 0;
   int64_t sum = 0;
-  const StageFiles files = FilesOfStage(stage);
-  const VersionMap& update = model.versionMaps[files.updateMapKey];
-  const VersionMap& patches = model.versionMaps[files.patchMapKey];
-  const VersionMap& installed = model.versionMaps[files.localMapKey];
-  const bool patchesUsed = model.PatchOption > 0 && !patches.empty();
-  for (const auto& [path, info] : update) {
+  for (const auto& [path, info] : model.versionMaps[FilesOfStage(stage).updateMapKey]) {
     // Version maps refuse such paths when they are read; the check keeps it so here too.
     if (!IsSafeRelativePath(path)) continue;
     // Made by an earlier run that stopped before it could say so: the apply skips it.
     if (FileHasContent(InstalledFilePath(stage, path), info)) continue;
-    Transfer transfer{path, path, info};
-    const auto patch = patchesUsed ? patches.find(path) : patches.end();
-    const auto base = installed.find(path);
-    // A patch makes the new file only from the file it was made from: a damaged or missing
-    // installed file is fetched whole instead.
-    if (patch != patches.end() && base != installed.end() && !FileHasContent(UpdateFilePath(path), info) &&
-        FileHasContent(PatchBasePath(stage, path), base->second)) {
-      transfer.name = path + PatchSuffix();
-      transfer.remotePath = BuildPatchPath(transfer.name);
-      transfer.info = patch->second;
-    }
+    const Transfer transfer = TransferOf(*this, path, info);
     if (!preDownloadFolder.empty() &&
         TakePreDownloadedFile(preDownloadFolder, kUpdateFolderName, transfer.name, transfer.info.md5)) {
       continue;

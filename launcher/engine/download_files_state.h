@@ -11,7 +11,6 @@
 
 #include "launcher/engine/state.h"
 
-
 class DownloadFilesState : public State {
  public:
   explicit DownloadFilesState(int32_t stage);
