@@ -15,6 +15,7 @@
 #include "launcher/engine/apply_update_state.h"
 #include "launcher/engine/download_files_state.h"
 #include "launcher/engine/download_manager.h"
+#include "launcher/engine/patch_names.h"
 #include "launcher/engine/patch_streaming.h"
 #include "launcher/engine/update_errors.h"
 #include "platform/testing/clock.h"
@@ -43,6 +44,8 @@ class UpdateTest : public checktest::CheckTest {
   }
   void TearDown() override {
     SetStreamingPatchHooksForTesting({});
+    DownloadManager::Instance().SetSegmentSizeForTesting(kSegmentSize);
+    PatchNameUsesDiffSuffix = false;
     CheckTest::TearDown();
   }
 
@@ -179,7 +182,6 @@ TEST_F(UpdateTest, AServerThatDiesMidDownloadFailsWithRetryAndTheNextCheckResume
   for (const testsupport::HttpRequest& request : back.RequestsFor(std::string(kContentFolder) + "new/c.bin")) {
     EXPECT_NE(request.range, "bytes=0-8191") << "the segment that had arrived is not fetched again";
   }
-  DownloadManager::Instance().SetSegmentSizeForTesting(kSegmentSize);
 }
 
 TEST_F(UpdateTest, TheGameIsAppliedInSlicesOfLessThanASecondRecordedAfterEachSlice) {
@@ -271,7 +273,6 @@ TEST_F(UpdateTest, AnUnfinishedPreDownloadIsResumedFromItsRecordAndThePlayerIsTo
     EXPECT_NE(request.range, "bytes=0-8191");
   }
   ASSERT_EQ(boxes_.size(), 1u);
-  DownloadManager::Instance().SetSegmentSizeForTesting(kSegmentSize);
 }
 
 TEST_F(UpdateTest, HostileListsAndWrongDigestsEndInTheirErrorsAndTouchNothingOutside) {
