@@ -15,6 +15,7 @@
 #include "launcher/core/process_entry.h"
 #include "launcher/core/publishing.h"
 #include "launcher/core/replace_mode.h"
+#include "launcher/engine/download_files_state.h"
 #include "launcher/engine/later_states.h"
 #include "launcher/engine/pre_download_state.h"
 #include "launcher/engine/prepare_state.h"
@@ -58,9 +59,12 @@ ModelHooks ProgramModelHooks(LauncherData& model) {
   return hooks;
 }
 
-// The states the checks hand over to, and what a starting check does to a pre-download.
+// The states that follow a check's verdict, and what a starting check does to a pre-download.
 LaterStates ProgramLaterStates() {
   LaterStates states;
+  states.makeDownloadFilesState = [](int32_t stage) -> std::unique_ptr<State> {
+    return std::make_unique<DownloadFilesState>(stage);
+  };
   states.interruptPreDownload = &PausePreDownloadForCheck;
   return states;
 }

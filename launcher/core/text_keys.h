@@ -24,3 +24,5 @@ inline constexpr const wchar_t* kNeedDiskSpaceForInstallKey = L"STRING_ERROR_NEE
 inline constexpr const wchar_t* kPreDownloadOutdatedKey = L"STRING_ERROR_DLC_OUTDATED";
 inline constexpr const wchar_t* kPreDownloadNotNewerKey = L"STRING_ERROR_DLC_LAST";
 inline constexpr const wchar_t* kPreDownloadUpdateFirstKey = L"STRING_ERROR_DLC_FIRST";
+// A game update begins while a pre-download of the same version is unfinished.
+inline constexpr const wchar_t* kPreDownloadClosedKey = L"STRING_ERROR_DLC_CLOSE";
