@@ -16,6 +16,8 @@
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/core/pre_download_folder.h"
+#include "launcher/core/text_keys.h"
+#include "launcher/engine/download_files_state.h"
 #include "launcher/engine/download_manager.h"
 #include "launcher/engine/later_states.h"
 #include "launcher/engine/pre_download_state.h"
@@ -23,6 +25,7 @@
 #include "tests/launcher_engine/check_test_support.h"
 #include "tests/launcher_engine/patch_test_files.h"
 #include "tests/support/file_bytes.h"
+#include "tests/launcher_engine/update_test_support.h"
 
 namespace {
 
@@ -395,6 +398,85 @@ TEST_F(PreDownloadTest, AFailedFileEndsThePreDownloadAndStopsTheOtherTransfers) 
   ASSERT_TRUE(RunUntil([] { return refetched != 1; }));
   EXPECT_EQ(refetched, 0);
   EXPECT_EQ(FileBytes(VersionFolder() + aDigest), offered_.at("a.pak"));
+}
+
+}  // namespace
+
+namespace {
+
+// The update to the offered version, once it is released, on the content servers (whole files:
+// PatchOption 0).
+class PreDownloadTakeOverTest : public PreDownloadTest {
+ protected:
+  void SetUp() override {
+    PreDownloadTest::SetUp();
+    LaterStates later = RecordedLaterStates();
+    later.makeDownloadFilesState = [](int32_t stage) -> std::unique_ptr<State> {
+      return std::make_unique<DownloadFilesState>(stage);
+    };
+    later.interruptPreDownload = &PausePreDownloadForCheck;
+    SetLaterStates(later);
+    updatetest::WriteTree("game", installed_);
+    OfferVersion(MapOf(kOffered, offered_), offered_);
+    AnswerDirectory(GameAnswer());
+    ServeContent("version_map.txt", MapOf(kOffered, offered_));
+    for (const auto& [path, bytes] : offered_) ServeContent(path, bytes);
+  }
+
+  // The released update runs as a game check until the game may start (bounded).
+  bool RunReleasedUpdate() {
+    worker_.RunAndWait([] { model().ChangeState(std::make_unique<PrepareState>(kGameStage)); });
+    return RunUntil([this] { return !later_.empty() && later_.back().name != "interrupt pre-download"; }) &&
+           later_.back().name == "enter game";
+  }
+
+  int ContentRequests(const std::string& path) {
+    return server_.RequestCount(std::string(kContentFolder) + path);
+  }
+
+  void ExpectOfferedGame() {
+    EXPECT_EQ(updatetest::ReadTree("game"), offered_);
+    EXPECT_EQ(FileBytes("game/version_map.txt"), MapOf(kOffered, offered_));
+  }
+};
+
+TEST_F(PreDownloadTakeOverTest, TheUpdateTakesEveryPreDownloadedFileWithoutFetchingItAgain) {
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  ASSERT_TRUE(fs::exists(VersionFolder() + "predownload_version_map.txt"));
+
+  ASSERT_TRUE(RunReleasedUpdate());
+  ExpectOfferedGame();
+  EXPECT_EQ(ContentRequests("a.pak"), 0);
+  EXPECT_EQ(ContentRequests("b.pak"), 0);
+  EXPECT_EQ(server_.RequestCount(std::string(kPreFolder) + "a.pak"), 1);
+  EXPECT_EQ(server_.RequestCount(std::string(kPreFolder) + "b.pak"), 1);
+  ui_.RunAndWait();
+  EXPECT_TRUE(boxes_.empty()) << "a finished pre-download is taken over silently";
+}
+
+TEST_F(PreDownloadTakeOverTest, APausedPreDownloadIsResumedByTheUpdateFromWhereItStopped) {
+  const std::string bPath = std::string(kPreFolder) + "b.pak";
+  constexpr int64_t kArrived = 1000;
+  server_.AddFault(testsupport::HttpFaultRule::Stall(bPath, kArrived, 1));
+  Start();
+  ASSERT_TRUE(RunUntil([] {
+    const auto* machine = static_cast<const PreDownloadState*>(LauncherData::Instance().PreDownloadMachine());
+    return machine && machine->pending == 1 &&
+           DownloadManager::Instance().downloadedBytes() >= static_cast<int64_t>(3000 + kArrived);
+  }));
+
+  // The version is released while b.pak is half in: the check pauses the pre-download and the
+  // update goes on from its files, after telling the player the pre-download was closed.
+  ASSERT_TRUE(RunReleasedUpdate());
+  ExpectOfferedGame();
+  EXPECT_EQ(ContentRequests("a.pak"), 0);
+  const std::vector<testsupport::HttpRequest> bRequests = server_.RequestsFor(std::string(kContentFolder) + "b.pak");
+  ASSERT_EQ(bRequests.size(), 1u);
+  EXPECT_EQ(bRequests[0].range.rfind("bytes=" + std::to_string(kArrived) + "-", 0), 0u) << bRequests[0].range;
+  ui_.RunAndWait();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].contentKey, kPreDownloadClosedKey);
 }
 
 }  // namespace
