@@ -15,6 +15,9 @@
 #include "launcher/core/process_entry.h"
 #include "launcher/core/publishing.h"
 #include "launcher/core/replace_mode.h"
+#include "launcher/engine/enter_game_state.h"
+#include "launcher/engine/exception_state.h"
+#include "launcher/engine/later_states.h"
 #include "launcher/engine/prepare_state.h"
 #include "launcher/windows/box_presenter.h"
 #include "launcher/windows/main_form.h"
@@ -72,6 +75,17 @@ LauncherHooks ProgramHooks(LauncherData& model) {
   return hooks;
 }
 
+// The states a check hands over to once it has its verdict.
+LaterStates ProgramLaterStates() {
+  LaterStates later;
+  later.makeEnterGameState = []() -> std::unique_ptr<State> { return std::make_unique<EnterGameState>(); };
+  later.makeExceptionState = [](int32_t code, const std::string& message, const std::string& detail,
+                                bool retry) -> std::unique_ptr<State> {
+    return std::make_unique<ExceptionState>(code, message, detail, retry);
+  };
+  return later;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
@@ -79,5 +93,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   SetCurrentDirectoryW(zbase::GetModuleDirectory().c_str());
   LauncherData& model = LauncherData::Instance();
   model.SetHooks(ProgramModelHooks(model));
+  SetLaterStates(ProgramLaterStates());
   return RunLauncherProcess(GetCommandLineW(), model, ProgramHooks(model));
 }

@@ -3,6 +3,7 @@
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/engine/cancel_requested.h"
+#include "launcher/engine/state.h"
 #include "launcher/windows/native_window_class.h"
 
 MainForm* MainForm::Create(LauncherData& model) {
@@ -45,7 +46,7 @@ LRESULT MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnDestroy();
       return 0;
     case LauncherMessage::ShowMain:
-      OnShowMain();
+      OnShowMain(wParam, lParam);
       return 0;
     case LauncherMessage::HideToTray:
       ShowWindow(window_, SW_HIDE);
@@ -61,9 +62,21 @@ LRESULT MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void MainForm::OnShowMain() {
+void MainForm::OnShowMain(WPARAM check, LPARAM enterGame) {
   ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(window_);
+  if (!UpdateMachineIdle()) return;
+  if (check == kShowMainThenGameCheck) model_.StartGameCheck(enterGame == kShowMainEnterGame, false);
+  if (check == kShowMainThenLauncherCheck) model_.StartLauncherCheck();
+}
+
+bool MainForm::UpdateMachineIdle() const {
+  const StateSummary current = model_.CurrentStateSummary();
+  if (current.id == kNoState) return true;
+  // A check in progress is never cut short: the launcher's own, or the game's steps up to the
+  // apply.
+  if (current.stage == kLauncherStage) return false;
+  return current.id < kPrepareStateId || current.id > kApplyUpdateStateId;
 }
 
 void MainForm::OnExitLauncher() {

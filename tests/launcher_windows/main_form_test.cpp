@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/engine/cancel_requested.h"
+#include "launcher/engine/state.h"
 #include "tests/launcher_windows/ui_thread.h"
+#include "tests/support/registered_thread.h"
 
 namespace {
 
@@ -71,6 +76,49 @@ TEST_F(MainFormTest, TheSystemCloseEndsTheUiLoopToo) {
   ASSERT_TRUE(ui_.LoopEnded());
   EXPECT_FALSE(IsWindow(window_));
   EXPECT_EQ(model_.MainWindow(), nullptr);
+}
+
+// The tray menu's "check and play" and a second instance's request: a check starts only while
+// none runs; the window shows in any case.
+TEST_F(MainFormTest, ShowMainStartsTheAskedCheckOnlyWhileTheMachineIsIdle) {
+  struct Case {
+    const char* name;
+    int32_t id;
+    int32_t stage;
+    WPARAM check;
+    LPARAM enterGame;
+    std::vector<int32_t> started;
+    bool entersGame;
+  };
+  const Case cases[] = {
+      {"no state yet, game check to play", kNoState, kNoState, 1, 1, {kGameStage}, true},
+      {"idle, game check only", kEnterGameStateId, kGameStage, 1, 0, {kGameStage}, false},
+      {"after a failure, game check to play", kExceptionStateId, kGameStage, 1, 1, {kGameStage}, true},
+      {"idle, launcher check", kEnterGameStateId, kGameStage, 2, 0, {kLauncherStage}, false},
+      {"idle, show only", kEnterGameStateId, kGameStage, 0, 1, {}, false},
+      {"game files downloading", kDownloadFilesStateId, kGameStage, 1, 1, {}, false},
+      {"launcher check running", kPrepareStateId, kLauncherStage, 1, 1, {}, false},
+  };
+  testsupport::RegisteredThread worker(kMiscThreadId, zbase::MessageLoop::kDefault);
+  std::vector<int32_t> started;
+  ModelHooks hooks;
+  hooks.makePrepareState = [&started](int32_t stage) -> std::unique_ptr<State> {
+    started.push_back(stage);
+    return nullptr;
+  };
+  model_.SetHooks(hooks);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    started.clear();
+    model_.enterGameAfterCheck = false;
+    model_.PublishCurrentState(c.id, c.stage);
+    ShowWindow(window_, SW_HIDE);
+    SendMessageW(window_, LauncherMessage::ShowMain, c.check, c.enterGame);
+    worker.RunAndWait();
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_EQ(started, c.started);
+    EXPECT_EQ(model_.enterGameAfterCheck.load(), c.entersGame);
+  }
 }
 
 TEST_F(MainFormTest, RecordsTheGameClientsWindows) {
