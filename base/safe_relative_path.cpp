@@ -1,8 +1,12 @@
 #include "base/safe_relative_path.h"
 
+#include "base/md5.h"
+
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool IsControlCharacter(char c) {
   const unsigned char byte = static_cast<unsigned char>(c);
@@ -53,6 +57,14 @@ bool IsVersionFolderName(std::string_view version) {
   if (version.empty()) return false;
   for (char c : version) {
     if (c != '_' && (c < '0' || c > '9')) return false;
+  }
+  return true;
+}
+
+bool IsMd5FileName(std::string_view digest) {
+  if (digest.size() != 2 * kMd5DigestSize) return false;
+  for (char c : digest) {
+    if (!IsHexDigit(c)) return false;
   }
   return true;
 }

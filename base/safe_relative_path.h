@@ -17,3 +17,6 @@ bool IsBareFileName(std::string_view name);
 
 // True for a version that may name a folder: not empty, only digits and "_".
 bool IsVersionFolderName(std::string_view version);
+
+// True for an MD5 digest that may name a stored file: exactly 32 hexadecimal digits.
+bool IsMd5FileName(std::string_view digest);

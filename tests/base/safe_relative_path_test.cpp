@@ -43,4 +43,15 @@ TEST(VersionFolderName, IsOnlyDigitsAndUnderscores) {
   }
 }
 
+TEST(Md5FileName, IsExactlyThirtyTwoHexadecimalDigits) {
+  EXPECT_TRUE(IsMd5FileName("0123456789abcdef0123456789abcdef"));
+  EXPECT_TRUE(IsMd5FileName("0123456789ABCDEF0123456789ABCDEF"));
+  for (const std::string& digest :
+       {std::string(), std::string("0123456789abcdef0123456789abcde"), std::string("0123456789abcdef0123456789abcdef0"),
+        std::string("0123456789abcdef0123456789abcdeg"), std::string("../456789abcdef0123456789abcdef"),
+        std::string("0123456789abcdef\0123456789abcde"), std::string("0123456789abcdef0123456789abcde\0", 32)}) {
+    EXPECT_FALSE(IsMd5FileName(digest)) << digest;
+  }
+}
+
 }  // namespace
