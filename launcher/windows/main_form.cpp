@@ -57,6 +57,12 @@ LRESULT MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LauncherMessage::GameRegisterWindow:
       model_.AddGameWindow(reinterpret_cast<HWND>(lParam));
       return 0;
+    case LauncherMessage::GameQueryPreDownload:
+    case LauncherMessage::GameQueryPreDownloadSize:
+    case LauncherMessage::GameQueryPreDownloadSpeed:
+    case LauncherMessage::GamePing:
+      AnswerGame(message);
+      return 0;
     default:
       return DefWindowProcW(window_, message, wParam, lParam);
   }
@@ -77,6 +83,24 @@ bool MainForm::UpdateMachineIdle() const {
   // apply.
   if (current.stage == kLauncherStage) return false;
   return current.id < kPrepareStateId || current.id > kApplyUpdateStateId;
+}
+
+void MainForm::AnswerGame(UINT question) {
+  // This window shows no pre-download: every answer says "none" and "nothing done".
+  switch (question) {
+    case LauncherMessage::GameQueryPreDownload:
+      model_.NotifyGameWindows(LauncherMessage::PreDownloadCode, 0, 0);
+      return;
+    case LauncherMessage::GameQueryPreDownloadSize:
+      model_.NotifyGameWindows(LauncherMessage::PreDownloadSize, 0, 0);
+      return;
+    case LauncherMessage::GameQueryPreDownloadSpeed:
+      model_.NotifyGameWindows(LauncherMessage::PreDownloadSpeed, 0, 0);
+      return;
+    case LauncherMessage::GamePing:
+      model_.NotifyGameWindows(LauncherMessage::GamePing, 0, 0);
+      return;
+  }
 }
 
 void MainForm::OnExitLauncher() {

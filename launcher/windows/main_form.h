@@ -39,6 +39,9 @@ class MainForm {
   void OnShowMain(WPARAM check, LPARAM enterGame);
   // No check runs: no state, or the game stage's idle or failure state.
   bool UpdateMachineIdle() const;
+  // The game client's questions about the pre-download and its ping, answered to the game's
+  // windows from the worker.
+  void AnswerGame(UINT question);
   // LauncherMessage::ExitLauncher: stops long work on the worker first, then closes.
   void OnExitLauncher();
   // The close handler: the mark and the model's record go, and the UI loop ends.

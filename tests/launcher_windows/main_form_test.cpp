@@ -127,4 +127,45 @@ TEST_F(MainFormTest, RecordsTheGameClientsWindows) {
   EXPECT_EQ(model_.GameWindows(), std::vector<HWND>{game});
 }
 
+// The game client asks from its own process; the replies reach every game window the launcher
+// knows, from the worker.
+TEST_F(MainFormTest, AnswersTheGameClientsQuestionsWithoutAPreDownload) {
+  constexpr int32_t kGameThreadId = 7;
+  testsupport::RegisteredThread worker(kMiscThreadId, zbase::MessageLoop::kDefault);
+  testsupport::RegisteredThread gameThread(kGameThreadId, zbase::MessageLoop::kUI);
+  static std::vector<std::vector<LPARAM>> replies;
+  replies.clear();
+  HWND game = nullptr;
+  gameThread.RunAndWait([&game] {
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message >= LauncherMessage::GameRegisterWindow && message <= LauncherMessage::GamePing) {
+        replies.push_back({static_cast<LPARAM>(message), static_cast<LPARAM>(wParam), lParam});
+        return 0;
+      }
+      return DefWindowProcW(window, message, wParam, lParam);
+    };
+    windowClass.lpszClassName = L"GameAnswersTest";
+    RegisterClassExW(&windowClass);
+    game = CreateWindowExW(0, L"GameAnswersTest", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  });
+  ASSERT_NE(game, nullptr);
+  SendMessageW(window_, LauncherMessage::GameRegisterWindow, 0, reinterpret_cast<LPARAM>(game));
+
+  for (UINT question : {LauncherMessage::GameQueryPreDownload, LauncherMessage::GameQueryPreDownloadSize,
+                        LauncherMessage::GameQueryPreDownloadSpeed, LauncherMessage::GamePing}) {
+    SendMessageW(window_, question, 0, 0);
+  }
+  worker.RunAndWait();
+  gameThread.RunAndWait([game] { DestroyWindow(game); });
+  const std::vector<std::vector<LPARAM>> expected = {
+      {LauncherMessage::PreDownloadCode, 0, 0},
+      {LauncherMessage::PreDownloadSize, 0, 0},
+      {LauncherMessage::PreDownloadSpeed, 0, 0},
+      {LauncherMessage::GamePing, 0, 0},
+  };
+  EXPECT_EQ(replies, expected);
+}
+
 }  // namespace
