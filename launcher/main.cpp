@@ -15,6 +15,7 @@
 #include "launcher/core/process_entry.h"
 #include "launcher/core/publishing.h"
 #include "launcher/core/replace_mode.h"
+#include "launcher/engine/download_files_state.h"
 #include "launcher/engine/enter_game_state.h"
 #include "launcher/engine/exception_state.h"
 #include "launcher/engine/later_states.h"
@@ -78,6 +79,9 @@ LauncherHooks ProgramHooks(LauncherData& model) {
 // The states a check hands over to once it has its verdict.
 LaterStates ProgramLaterStates() {
   LaterStates later;
+  later.makeDownloadFilesState = [](int32_t stage) -> std::unique_ptr<State> {
+    return std::make_unique<DownloadFilesState>(stage);
+  };
   later.makeEnterGameState = []() -> std::unique_ptr<State> { return std::make_unique<EnterGameState>(); };
   later.makeExceptionState = [](int32_t code, const std::string& message, const std::string& detail,
                                 bool retry) -> std::unique_ptr<State> {

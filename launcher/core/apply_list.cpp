@@ -4,6 +4,9 @@
 
 #include "base/json_fields.h"
 #include "base/json_file.h"
+#include "base/launcher_dirs.h"
+#include "base/path_text.h"
+#include "base/text_encoding.h"
 #include "base/whole_file.h"
 
 namespace {
@@ -12,6 +15,10 @@ constexpr const char* kVersionMember = "version";
 constexpr const char* kFileListMember = "fileList";
 
 }  // namespace
+
+std::string ApplyListPath() {
+  return NormalizePath(MultiByteFromWide(GetUpdateDirW(), kAnsiCodePage), true) + kApplyListFileName;
+}
 
 bool ReadApplyList(const std::string& path, ApplyList& list) {
   std::string text;

@@ -15,6 +15,9 @@ struct ApplyList {
   std::vector<std::string> fileList;
 };
 
+// The record's path: "apply_list.txt" in the folder "update" (a narrow Windows path).
+std::string ApplyListPath();
+
 // Reads the file (a narrow Windows path). False, with the record unchanged, when it cannot be
 // read or parsed, its root is not an object or "version" is not a string; false too when
 // "fileList" is not an array, but the version has then been taken over. Otherwise the file

@@ -26,3 +26,5 @@ inline constexpr const wchar_t* kNeedSpaceDrivePlaceholder = L"{p1}";
 inline constexpr const wchar_t* kNeedSpaceAmountPlaceholder = L"{p2}";
 // One string placeholder ("%s"): the room needed.
 inline constexpr const wchar_t* kNeedDiskSpaceForInstallKey = L"STRING_ERROR_NEED_DISKSPACE";
+// A game update begins while a pre-download of the same version is unfinished.
+inline constexpr const wchar_t* kPreDownloadClosedKey = L"STRING_ERROR_DLC_CLOSE";

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/launcher_dirs.h"
-#include "base/path_text.h"
-#include "base/text_encoding.h"
 #include "base/thread_registry.h"
 #include "base/whole_file.h"
 #include "launcher/core/apply_list.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/engine/later_states.h"
+#include "launcher/engine/local_file.h"
 #include "launcher/engine/patch_policy.h"
 #include "launcher/engine/request_patch_state.h"
 
@@ -20,12 +18,6 @@ namespace {
 constexpr LPARAM kCheckedProgress = 100;
 // The user's answer to the disk question that continues the download.
 constexpr int32_t kContinueAnswer = 1;
-
-std::string ApplyListPath() {
-  return NormalizePath(MultiByteFromWide(GetUpdateDirW(), kAnsiCodePage), true) + kApplyListFileName;
-}
-
-void DeleteNarrowPath(const std::string& path) { DeleteFileW(WideFromMultiByte(path, kAnsiCodePage).c_str()); }
 
 // Where the fetching of a stage begins.
 std::unique_ptr<State> FirstFetchingState(int32_t stage, const std::string& baseVersion) {
@@ -71,7 +63,7 @@ void CheckVersionState::ResumeApply(VersionMap& update) const {
   const std::string path = ApplyListPath();
   if (!ReadApplyList(path, applied)) return;
   if (applied.version != LauncherData::Instance().Versions().remoteGameVersion) {
-    DeleteNarrowPath(path);
+    DeleteLocalFile(path);
     return;
   }
   for (const std::string& file : applied.fileList) update.erase(file);
@@ -117,16 +109,12 @@ void CheckVersionState::FinishWithoutUpdate() {
     } else {
       model.ReadGameVersion();
       const std::string applyList = ApplyListPath();
-      if (FileOpensForReading(applyList)) DeleteNarrowPath(applyList);
+      DeleteLocalFile(applyList);
     }
   }
   if (model.resourcesChanged != 0) {
-    // Stays current, doing nothing, until the UI thread has reloaded the resources; a check
-    // started meanwhile is not cut short.
-    model.ReloadUiResources([] {
-      const State* waiting = LauncherData::Instance().CurrentState();
-      if (waiting && waiting->GetId() == kCheckVersionStateId) HandOver(MakeEnterGameState());
-    });
+    // Stays current, doing nothing, until the UI thread has reloaded the resources.
+    EnterGameAfterUiReload(*this);
     return;
   }
   HandOver(MakeEnterGameState());

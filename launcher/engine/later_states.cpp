@@ -37,6 +37,15 @@ void HandOver(std::unique_ptr<State> next) {
   if (next) LauncherData::Instance().ChangeState(std::move(next));
 }
 
+void EnterGameAfterUiReload(const State& waiting) {
+  const int32_t id = waiting.GetId();
+  const int32_t stage = waiting.stage;
+  LauncherData::Instance().ReloadUiResources([id, stage] {
+    const State* current = LauncherData::Instance().CurrentState();
+    if (current && current->GetId() == id && SameStage(current->stage, stage)) HandOver(MakeEnterGameState());
+  });
+}
+
 void HandOverFailure(const State& failed) {
   if (failed.stage == kLauncherStage) {
     HandOver(MakeEnterGameState());

@@ -37,6 +37,11 @@ void InterruptPreDownload(State& preDownload);
 
 // Makes `next` the current state of the machine; nothing happens for none.
 void HandOver(std::unique_ptr<State> next);
+// After a launcher update changed the UI's resources: the UI thread reloads them, and then the
+// game state follows `waiting`, which stays current meanwhile, doing nothing. A check started
+// before the reload is done is not cut short: the game state follows only while a state of
+// `waiting`'s id and stage is still current.
+void EnterGameAfterUiReload(const State& waiting);
 // After a failed step of a check: a launcher check goes on to the game without a word, a game
 // check ends in the failure state with the step's code, message and detail and the retry box.
 void HandOverFailure(const State& failed);

@@ -23,6 +23,15 @@ int64_t LocalFileSize(const std::string& path) {
 
 void DeleteLocalFile(const std::string& path) { DeleteFileW(WidePath(path).c_str()); }
 
+bool MoveLocalFile(const std::string& from, const std::string& to) {
+  const std::wstring source = WidePath(from);
+  const std::wstring target = WidePath(to);
+  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) return false;
+  DeleteFileW(source.c_str());
+  return true;
+}
+
 void CreateParentFolder(const std::string& path) {
   std::string folder;
   std::string name;

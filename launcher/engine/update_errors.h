@@ -11,6 +11,11 @@ inline constexpr const char* kParseFailedText = "Parse Failed:";
 inline constexpr const char* kLoadFailedText = "Load Failed:";
 inline constexpr const char* kInvalidDlcAddrText = "Invalid DlcAddr";
 
+// An update whose files could not all be put in place; the detail lists them.
+inline constexpr const char* kApplyFailedText = "Apply Failed";
+// The game's files cannot be fetched: no content server is known to probe.
+inline constexpr const char* kNoContentServerText = "No content server known";
+
 inline constexpr size_t kLongestShownAnswer = 128;
 inline constexpr const wchar_t* kSavedAnswerName = L"response.txt";
 inline constexpr const char* kSavedAnswerDetail = "The information has been saved to file:exception/response.txt";
