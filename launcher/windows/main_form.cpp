@@ -6,6 +6,24 @@
 #include "launcher/engine/state.h"
 #include "launcher/windows/native_window_class.h"
 
+namespace {
+
+// The message that answers a question of the game client.
+UINT ReplyTo(UINT question) {
+  switch (question) {
+    case LauncherMessage::GameQueryPreDownload:
+      return LauncherMessage::PreDownloadCode;
+    case LauncherMessage::GameQueryPreDownloadSize:
+      return LauncherMessage::PreDownloadSize;
+    case LauncherMessage::GameQueryPreDownloadSpeed:
+      return LauncherMessage::PreDownloadSpeed;
+    default:
+      return LauncherMessage::GamePing;
+  }
+}
+
+}  // namespace
+
 MainForm* MainForm::Create(LauncherData& model) {
   if (!EnsureWindowClass(kClassName, &Procedure)) return nullptr;
   auto* form = new MainForm(model);  // owned by its window from WM_NCCREATE on
@@ -87,20 +105,7 @@ bool MainForm::UpdateMachineIdle() const {
 
 void MainForm::AnswerGame(UINT question) {
   // This window shows no pre-download: every answer says "none" and "nothing done".
-  switch (question) {
-    case LauncherMessage::GameQueryPreDownload:
-      model_.NotifyGameWindows(LauncherMessage::PreDownloadCode, 0, 0);
-      return;
-    case LauncherMessage::GameQueryPreDownloadSize:
-      model_.NotifyGameWindows(LauncherMessage::PreDownloadSize, 0, 0);
-      return;
-    case LauncherMessage::GameQueryPreDownloadSpeed:
-      model_.NotifyGameWindows(LauncherMessage::PreDownloadSpeed, 0, 0);
-      return;
-    case LauncherMessage::GamePing:
-      model_.NotifyGameWindows(LauncherMessage::GamePing, 0, 0);
-      return;
-  }
+  model_.NotifyGameWindows(ReplyTo(question), 0, 0);
 }
 
 void MainForm::OnExitLauncher() {
