@@ -17,6 +17,7 @@
 #include "launcher/engine/pre_download_takeover.h"
 #include "launcher/engine/stage_files.h"
 #include "launcher/engine/state_results.h"
+#include "launcher/engine/update_errors.h"
 #include "launcher/engine/update_files.h"
 
 namespace {
@@ -32,6 +33,27 @@ struct Transfer {
   FileInfo info;
 };
 
+// What an entry of the update map is fetched as: its patch when the stage uses patches, the
+// patch list has one and the installed file is the one the patch starts from (the installed
+// map's entry), unless the whole new file is in "update" already; else the whole file. A patch
+// makes the new file only from the file it was made from, so a damaged or missing installed
+// file is fetched whole.
+Transfer TransferOf(const State& state, const std::string& path, const FileInfo& info) {
+  LauncherData& model = LauncherData::Instance();
+  const StageFiles files = FilesOfStage(state.stage);
+  const VersionMap& patches = model.versionMaps[files.patchMapKey];
+  const VersionMap& installed = model.versionMaps[files.localMapKey];
+  const Transfer whole{path, path, info};
+  if (model.PatchOption <= 0) return whole;
+  const auto patch = patches.find(path);
+  const auto base = installed.find(path);
+  if (patch == patches.end() || base == installed.end()) return whole;
+  if (FileHasContent(UpdateFilePath(path), info)) return whole;
+  if (!FileHasContent(PatchBasePath(state.stage, path), base->second)) return whole;
+  const std::string name = path + PatchSuffix();
+  return {name, state.BuildPatchPath(name), patch->second};
+}
+
 // The pre-download folder of the version being installed, when there is one; the player is told
 // when that pre-download is unfinished (its transfers have stopped for the update).
 std::string PreDownloadFolderToTakeOver() {
@@ -40,7 +62,7 @@ std::string PreDownloadFolderToTakeOver() {
   if (!IsVersionFolderName(version)) return "";
   const std::string folder = PreDownloadVersionFolder(version);
   if (!IsDirectory(folder)) return "";
-  if (FileOpensForReading(PreDownloadVersionFile(version, kUnfinishedPreDownloadMapName))) {
+  if (FileOpensForReading(PreDownloadVersionFile(version, kPartialPreDownloadMapName))) {
     model.ShowMessageBox(nullptr, kErrorNoticeKey, kPreDownloadClosedKey, L"", kConfirmKey, [](int32_t) {
       LauncherData::Instance().NotifyMainWindow(LauncherMessage::PreDownloadPage, 0, 0);
     });
@@ -63,20 +85,14 @@ void DownloadFilesState::Enter(State*) {
   downloads.SetMirrors(downloads.dlcUrls());
   if (!downloads.ProbeFile(BuildPatchPath(kSuffixProbeName), "", &DispatchProbeResult, GetId())) {
     // Nothing could be fetched either: the update ends with the retry box.
-    result = -1;
-    code = kDownloadIncomplete;
-    message = kNoContentServerText;
-    detail.clear();
+    Fail(kDownloadIncomplete, kNoContentServerText, "");
   }
 }
 
 void DownloadFilesState::OnProbeDone(int32_t probeCode, const std::string& url, bool found,
                                      const std::string& error) {
   if (probeCode < 0) {
-    result = -1;
-    code = probeCode;
-    message = error;
-    detail = url;
+    Fail(probeCode, error, url);
     return;
   }
   TakeSuffixProbeAnswer(probeCode, found);
@@ -96,27 +112,12 @@ void DownloadFilesState::StartDownloads() {
   queued_ = 0;
   completed_ = 0;
   int64_t sum = 0;
-  const StageFiles files = FilesOfStage(stage);
-  const VersionMap& update = model.versionMaps[files.updateMapKey];
-  const VersionMap& patches = model.versionMaps[files.patchMapKey];
-  const VersionMap& installed = model.versionMaps[files.localMapKey];
-  const bool patchesUsed = model.PatchOption > 0 && !patches.empty();
-  for (const auto& [path, info] : update) {
+  for (const auto& [path, info] : model.versionMaps[FilesOfStage(stage).updateMapKey]) {
     // Version maps refuse such paths when they are read; the check keeps it so here too.
     if (!IsSafeRelativePath(path)) continue;
     // Made by an earlier run that stopped before it could say so: the apply skips it.
     if (FileHasContent(InstalledFilePath(stage, path), info)) continue;
-    Transfer transfer{path, path, info};
-    const auto patch = patchesUsed ? patches.find(path) : patches.end();
-    const auto base = installed.find(path);
-    // A patch makes the new file only from the file it was made from: a damaged or missing
-    // installed file is fetched whole instead.
-    if (patch != patches.end() && base != installed.end() && !FileHasContent(UpdateFilePath(path), info) &&
-        FileHasContent(PatchBasePath(stage, path), base->second)) {
-      transfer.name = path + PatchSuffix();
-      transfer.remotePath = BuildPatchPath(transfer.name);
-      transfer.info = patch->second;
-    }
+    const Transfer transfer = TransferOf(*this, path, info);
     if (!preDownloadFolder.empty() &&
         TakePreDownloadedFile(preDownloadFolder, kUpdateFolderName, transfer.name, transfer.info.md5)) {
       continue;
@@ -134,10 +135,7 @@ void DownloadFilesState::StartDownloads() {
 
 void DownloadFilesState::OnFileDownloaded(int32_t fileCode, const std::string& url, const std::string& text) {
   if (fileCode < 0) {
-    result = -1;
-    code = fileCode;
-    message = text;
-    detail = url;
+    Fail(fileCode, text, url);
     return;
   }
   ++completed_;
@@ -161,6 +159,14 @@ void DownloadFilesState::Tick() {
     }
   }
   HandOver(std::make_unique<ApplyUpdateState>(stage));
+}
+
+void DownloadFilesState::Fail(int32_t failureCode, const std::string& failureMessage,
+                              const std::string& failureDetail) {
+  result = -1;
+  code = failureCode;
+  message = failureMessage;
+  detail = failureDetail;
 }
 
 void DownloadFilesState::Exit(State*) {

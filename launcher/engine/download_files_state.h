@@ -11,12 +11,6 @@
 
 #include "launcher/engine/state.h"
 
-// What ends a game update when the patch-name probe cannot be made: the content-server list is
-// empty.
-inline constexpr const char* kNoContentServerText = "No content server known";
-// The pre-download's map of a version that is not complete yet.
-inline constexpr const char* kUnfinishedPreDownloadMapName = "tmp_predownload_version_map.txt";
-
 class DownloadFilesState : public State {
  public:
   explicit DownloadFilesState(int32_t stage);
@@ -36,6 +30,8 @@ class DownloadFilesState : public State {
 
  private:
   void StartDownloads();
+  // The update ends: result -1 with the failure's code, message and detail.
+  void Fail(int32_t failureCode, const std::string& failureMessage, const std::string& failureDetail);
 
   int32_t queued_ = 0;
   int32_t completed_ = 0;

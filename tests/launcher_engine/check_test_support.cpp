@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "launcher/core/download_hooks.h"
-#include "launcher/engine/later_states.h"
 #include "launcher/engine/prepare_state.h"
 #include "launcher/engine/state.h"
 #include "launcher/engine/state.h"
@@ -42,6 +41,12 @@ void CheckTest::SetUp() {
   model().settingOverrides.GateURLs = {server_.Url(kGateFolder)};
   model().ChangeSettings([](EnvConfig& settings) { settings.gamePath = L"game"; });
 
+  SetLaterStates(RecordedLaterStates());
+
+  worker_.RunAndWait([] { LauncherData::Instance().InitUpdateState(); });
+}
+
+LaterStates CheckTest::RecordedLaterStates() {
   LaterStates later;
   later.makeDownloadFilesState = [this](int32_t stage) {
     LaterState asked;
@@ -66,9 +71,7 @@ void CheckTest::SetUp() {
     asked.name = "interrupt pre-download";
     later_.push_back(asked);
   };
-  SetLaterStates(later);
-
-  worker_.RunAndWait([] { LauncherData::Instance().InitUpdateState(); });
+  return later;
 }
 
 ModelHooks CheckTest::Hooks() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "launcher/core/launcher_data.h"
+#include "launcher/engine/later_states.h"
 #include "launcher/engine/state.h"
 #include "tests/launcher_core/message_windows.h"
 #include "tests/support/http_server.h"
@@ -46,6 +47,8 @@ class CheckTest : public testing::Test {
   static LauncherData& model() { return LauncherData::Instance(); }
   // The model's hooks of every check test: the real download manager, the boxes recorded.
   ModelHooks Hooks();
+  // The later states of every check test: recorded in `later_` and made as recording states.
+  LaterStates RecordedLaterStates();
 
   // The "get/urls" answer, whatever the query.
   void AnswerDirectory(std::string body, int status = 200);

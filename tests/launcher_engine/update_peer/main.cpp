@@ -1,0 +1,133 @@
+// update-peer: a game check of the launcher's update machine in a process of its own, for the
+// tests that kill an update at chosen points and run it again. It runs in the working directory
+// with the game folder "game", asks the directory service at GATE_URL and ticks the machine and
+// the transfers the way the launcher's worker does until the check ends:
+//   update-peer GATE_URL [--segment-size BYTES] [--chunk-bytes BYTES] [--hold-at-chunk N]
+// --segment-size cuts downloads into smaller segments; --chunk-bytes sets the streaming patch
+// applier's chunk; --hold-at-chunk makes the process print "held" and wait (to be killed) at the
+// N-th chunk boundary of the patches it applies.
+//
+// Prints the end ("enter game", or "exception <code> <message> <detail>") and exits with 0 when
+// the game would be entered, 1 on the failure state, 2 on wrong usage or when the check does
+// not end in time.
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "base/thread_registry.h"
+#include "launcher/core/download_hooks.h"
+#include "launcher/core/launcher_data.h"
+#include "launcher/engine/download_files_state.h"
+#include "launcher/engine/download_manager.h"
+#include "launcher/engine/later_states.h"
+#include "launcher/engine/patch_streaming.h"
+#include "launcher/engine/prepare_state.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kWorkerTick{2};
+constexpr auto kLongestRun = std::chrono::seconds(60);
+
+enum Outcome { kRunning = -1, kEnteredGame = 0, kFailed = 1, kUsage = 2 };
+Outcome g_outcome = kRunning;
+
+struct Options {
+  std::string gateUrl;
+  int64_t segmentSize = kSegmentSize;
+  int64_t chunkBytes = kPatchChunkBytes;
+  int64_t holdAtChunk = 0;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--segment-size" && hasValue) {
+      options.segmentSize = std::strtoll(argv[++i], nullptr, 10);
+    } else if (arg == "--chunk-bytes" && hasValue) {
+      options.chunkBytes = std::strtoll(argv[++i], nullptr, 10);
+    } else if (arg == "--hold-at-chunk" && hasValue) {
+      options.holdAtChunk = std::strtoll(argv[++i], nullptr, 10);
+    } else if (options.gateUrl.empty()) {
+      options.gateUrl = arg;
+    } else {
+      return false;
+    }
+  }
+  return !options.gateUrl.empty() && options.segmentSize > 0 && options.chunkBytes > 0;
+}
+
+LaterStates PeerLaterStates() {
+  LaterStates states;
+  states.makeDownloadFilesState = [](int32_t stage) -> std::unique_ptr<State> {
+    return std::make_unique<DownloadFilesState>(stage);
+  };
+  states.makeEnterGameState = []() -> std::unique_ptr<State> {
+    std::printf("enter game\n");
+    g_outcome = kEnteredGame;
+    return nullptr;
+  };
+  states.makeExceptionState = [](int32_t code, const std::string& message, const std::string& detail,
+                                 bool) -> std::unique_ptr<State> {
+    std::printf("exception %d %s %s\n", code, message.c_str(), detail.c_str());
+    g_outcome = kFailed;
+    return nullptr;
+  };
+  return states;
+}
+
+StreamingPatchTestHooks ChunkHooks(const Options& options) {
+  StreamingPatchTestHooks hooks;
+  hooks.chunkBytes = options.chunkBytes;
+  if (options.holdAtChunk <= 0) return hooks;
+  hooks.atChunkBoundary = [holdAt = options.holdAtChunk, seen = int64_t{0}](int64_t) mutable {
+    if (++seen != holdAt) return;
+    std::printf("held\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(kLongestRun);
+  };
+  return hooks;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: update-peer GATE_URL [--segment-size BYTES] [--chunk-bytes BYTES] "
+                         "[--hold-at-chunk N]\n");
+    return kUsage;
+  }
+  curl_global_init(CURL_GLOBAL_ALL);
+  std::filesystem::create_directories("save");
+  ThreadRegistry::Register(kMiscThreadId);
+  LauncherData& model = LauncherData::Instance();
+  ModelHooks hooks;
+  InstallDownloadHooks(model, hooks);
+  model.SetHooks(hooks);
+  model.settingOverrides.GateURLs = {options.gateUrl};
+  model.ChangeSettings([](EnvConfig& settings) { settings.gamePath = L"game"; });
+  SetLaterStates(PeerLaterStates());
+  DownloadManager::Instance().SetSegmentSizeForTesting(options.segmentSize);
+  SetStreamingPatchHooksForTesting(ChunkHooks(options));
+
+  model.InitUpdateState();
+  model.ChangeState(std::make_unique<PrepareState>(kGameStage));
+  const auto giveUp = std::chrono::steady_clock::now() + kLongestRun;
+  while (g_outcome == kRunning && std::chrono::steady_clock::now() < giveUp) {
+    model.TickStates();
+    DownloadManager::Instance().Pump();
+    std::this_thread::sleep_for(kWorkerTick);
+  }
+  std::fflush(stdout);
+  model.ResetUpdateState();
+  ThreadRegistry::Unregister();
+  curl_global_cleanup();
+  return g_outcome == kRunning ? kUsage : g_outcome;
+}
