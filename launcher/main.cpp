@@ -16,6 +16,8 @@
 #include "launcher/core/publishing.h"
 #include "launcher/core/replace_mode.h"
 #include "launcher/engine/download_files_state.h"
+#include "launcher/engine/enter_game_state.h"
+#include "launcher/engine/exception_state.h"
 #include "launcher/engine/later_states.h"
 #include "launcher/engine/pre_download_state.h"
 #include "launcher/engine/prepare_state.h"
@@ -59,16 +61,6 @@ ModelHooks ProgramModelHooks(LauncherData& model) {
   return hooks;
 }
 
-// The states that follow a check's verdict, and what a starting check does to a pre-download.
-LaterStates ProgramLaterStates() {
-  LaterStates states;
-  states.makeDownloadFilesState = [](int32_t stage) -> std::unique_ptr<State> {
-    return std::make_unique<DownloadFilesState>(stage);
-  };
-  states.interruptPreDownload = &PausePreDownloadForCheck;
-  return states;
-}
-
 LauncherHooks ProgramHooks(LauncherData& model) {
   LauncherHooks hooks;
   hooks.makeLauncherVersionMap = &MakeLauncherVersionMap;
@@ -84,6 +76,22 @@ LauncherHooks ProgramHooks(LauncherData& model) {
   hooks.createMainWindow = [&model] { CreateMainWindow(model); };
   InstallDownloadHooks(model, hooks);
   return hooks;
+}
+
+// The states a check hands over to once it has its verdict, and what a starting check does to a
+// pre-download.
+LaterStates ProgramLaterStates() {
+  LaterStates later;
+  later.makeDownloadFilesState = [](int32_t stage) -> std::unique_ptr<State> {
+    return std::make_unique<DownloadFilesState>(stage);
+  };
+  later.makeEnterGameState = []() -> std::unique_ptr<State> { return std::make_unique<EnterGameState>(); };
+  later.makeExceptionState = [](int32_t code, const std::string& message, const std::string& detail,
+                                bool retry) -> std::unique_ptr<State> {
+    return std::make_unique<ExceptionState>(code, message, detail, retry);
+  };
+  later.interruptPreDownload = &PausePreDownloadForCheck;
+  return later;
 }
 
 }  // namespace

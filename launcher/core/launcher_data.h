@@ -110,6 +110,9 @@ inline constexpr const char* kVersionMapKeys[] = {
 };
 
 inline constexpr const char* kGidFileName = "gid.txt";
+// The options the directory service hands the game at its next start; the launcher check keeps
+// them in the launcher's "save" folder until the game is entered.
+inline constexpr const char* kTransToGameFileName = "TransToGame";
 inline constexpr const char* kExtraConfigFileName = "extra_config.txt";
 inline constexpr const wchar_t* kChannelThemeConfigName = L"common_config_CHANNEL_VN.json";
 inline constexpr const wchar_t* kThemeConfigName = L"common_config.json";
@@ -313,6 +316,9 @@ class LauncherData {
   bool HasPartialDownload() const;
   // A game client runs: it holds its instance mutex kGameInstanceMutex. Any thread.
   bool IsGameRunning() const;
+  // The instance slots a game client may start in (the game allows one): the free ones are
+  // appended to `freeSlots` in order, and the number of running games is returned. Any thread.
+  int32_t CountGameInstances(std::vector<int32_t>& freeSlots) const;
 
   // ---- Analytics (analytics_events.h). Any thread: the arguments are copied and the event
   // is built and handed to the download manager on the worker, in the order of the reports;

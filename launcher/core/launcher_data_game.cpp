@@ -22,6 +22,8 @@ constexpr const wchar_t* kInstanceSlots = L"0|1";
 // Games from this version on are told the platform and the slots.
 constexpr int32_t kFirstVersionWithPlatform = 10077;
 constexpr const wchar_t* kGameLogName = L"log.txt";
+// The game client runs once per machine.
+constexpr int32_t kGameInstanceSlots = 1;
 
 // An empty installed version (a first install) or a version of 10077 or later; a text that is
 // not a version gets no platform part.
@@ -74,6 +76,14 @@ bool LauncherData::IsGameRunning() const {
   const bool running = GetLastError() == ERROR_ALREADY_EXISTS;
   if (probe) CloseHandle(probe);
   return running;
+}
+
+int32_t LauncherData::CountGameInstances(std::vector<int32_t>& freeSlots) const {
+  const size_t before = freeSlots.size();
+  for (int32_t slot = 0; slot < kGameInstanceSlots; ++slot) {
+    if (!IsGameRunning()) freeSlots.push_back(slot);
+  }
+  return kGameInstanceSlots - static_cast<int32_t>(freeSlots.size() - before);
 }
 
 bool LauncherData::IsGameInstalled(const std::wstring& folder) const {

@@ -75,6 +75,13 @@ enum PreDownloadGameCode : int32_t {
   kPreDownloadCodeFinished = 4,
 };
 
+// LauncherMessage::ShowMain's wParam: what follows once the window shows (only while no check
+// runs), and its lParam with a game check: whether the game is entered afterwards.
+inline constexpr WPARAM kShowMainOnly = 0;
+inline constexpr WPARAM kShowMainThenGameCheck = 1;
+inline constexpr WPARAM kShowMainThenLauncherCheck = 2;
+inline constexpr LPARAM kShowMainEnterGame = 1;
+
 // The property on the launcher's main window, holding its own handle (also the name of the
 // single-instance semaphore).
 inline constexpr const wchar_t* kLauncherWindowProperty = L"_QZT_LAUNCHER_VN";

@@ -4,14 +4,21 @@
 
 // Titles.
 inline constexpr const wchar_t* kErrorNoticeKey = L"STRING_ERROR_NOTICE";
+inline constexpr const wchar_t* kUpdateNoticeKey = L"STRING_UPDATE_NOTICE";
 
 // Buttons.
 inline constexpr const wchar_t* kConfirmKey = L"STRING_CONFIRM";
 inline constexpr const wchar_t* kCancelKey = L"STRING_CANCEL";
 inline constexpr const wchar_t* kContinueDownloadKey = L"STRING_DOWNLOAD_CONTINUE";
+inline constexpr const wchar_t* kRetryKey = L"STRING_ERROR_RETRY";
 
 // Contents.
 inline constexpr const wchar_t* kUpdateErrorKey = L"STRING_ERROR_UPDATE";
+// A launcher update waits for a restart.
+inline constexpr const wchar_t* kLauncherUpdatedKey = L"STRING_UPDATE_LAUNCHER";
+// The installed version map could not be read to start the game.
+inline constexpr const wchar_t* kCheckGameFailedKey = L"STRING_ERROR_CHECK_GAME_FAILED";
+inline constexpr const wchar_t* kTooManyGamesKey = L"STRING_ERROR_EXCEED_MAX_GAME_INSTANCE";
 inline constexpr const wchar_t* kInvalidDiskSpaceKey = L"STRING_ERROR_INVALID_DISKSPACE";
 // "{p2}" is the room needed, "{p1}" the drive.
 inline constexpr const wchar_t* kNeedDiskSpaceForUpdateKey = L"STRING_ERROR_NEED_DISKSPACE_R";

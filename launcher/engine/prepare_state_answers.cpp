@@ -30,8 +30,6 @@ constexpr const char* kPreDlcCheckKey = "PreDlcCheck";
 constexpr const char* kTransToGameKey = "TransToGame";
 constexpr const char* kActivityAddrKey = "ActivityAddr";
 constexpr const char* kForceUpdateLauncherKey = "ForceUpdateLauncher";
-// The options the game is handed at its next start, in the launcher's "save" folder.
-constexpr const char* kTransToGameFileName = "TransToGame";
 
 // Takes a boolean option when the answer has one.
 void ReadFlag(const Json::Value& options, const char* key, std::atomic<bool>& flag) {

@@ -3,7 +3,26 @@
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/engine/cancel_requested.h"
+#include "launcher/engine/state.h"
 #include "launcher/windows/native_window_class.h"
+
+namespace {
+
+// The message that answers a question of the game client.
+UINT ReplyTo(UINT question) {
+  switch (question) {
+    case LauncherMessage::GameQueryPreDownload:
+      return LauncherMessage::PreDownloadCode;
+    case LauncherMessage::GameQueryPreDownloadSize:
+      return LauncherMessage::PreDownloadSize;
+    case LauncherMessage::GameQueryPreDownloadSpeed:
+      return LauncherMessage::PreDownloadSpeed;
+    default:
+      return LauncherMessage::GamePing;
+  }
+}
+
+}  // namespace
 
 MainForm* MainForm::Create(LauncherData& model) {
   if (!EnsureWindowClass(kClassName, &Procedure)) return nullptr;
@@ -45,7 +64,7 @@ LRESULT MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnDestroy();
       return 0;
     case LauncherMessage::ShowMain:
-      OnShowMain();
+      OnShowMain(wParam, lParam);
       return 0;
     case LauncherMessage::HideToTray:
       ShowWindow(window_, SW_HIDE);
@@ -56,14 +75,37 @@ LRESULT MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LauncherMessage::GameRegisterWindow:
       model_.AddGameWindow(reinterpret_cast<HWND>(lParam));
       return 0;
+    case LauncherMessage::GameQueryPreDownload:
+    case LauncherMessage::GameQueryPreDownloadSize:
+    case LauncherMessage::GameQueryPreDownloadSpeed:
+    case LauncherMessage::GamePing:
+      AnswerGame(message);
+      return 0;
     default:
       return DefWindowProcW(window_, message, wParam, lParam);
   }
 }
 
-void MainForm::OnShowMain() {
+void MainForm::OnShowMain(WPARAM check, LPARAM enterGame) {
   ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(window_);
+  if (!UpdateMachineIdle()) return;
+  if (check == kShowMainThenGameCheck) model_.StartGameCheck(enterGame == kShowMainEnterGame, false);
+  if (check == kShowMainThenLauncherCheck) model_.StartLauncherCheck();
+}
+
+bool MainForm::UpdateMachineIdle() const {
+  const StateSummary current = model_.CurrentStateSummary();
+  if (current.id == kNoState) return true;
+  // A check in progress is never cut short: the launcher's own, or the game's steps up to the
+  // apply.
+  if (current.stage == kLauncherStage) return false;
+  return current.id < kPrepareStateId || current.id > kApplyUpdateStateId;
+}
+
+void MainForm::AnswerGame(UINT question) {
+  // This window shows no pre-download: every answer says "none" and "nothing done".
+  model_.NotifyGameWindows(ReplyTo(question), 0, 0);
 }
 
 void MainForm::OnExitLauncher() {

@@ -33,8 +33,15 @@ class MainForm {
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  // LauncherMessage::ShowMain: restored when minimised, else shown; then raised.
-  void OnShowMain();
+  // LauncherMessage::ShowMain: restored when minimised, else shown; then raised. While the
+  // update machine is idle (no check runs), `check` 1 then starts a game check that enters the
+  // game when `enterGame` is 1, and `check` 2 a launcher check.
+  void OnShowMain(WPARAM check, LPARAM enterGame);
+  // No check runs: no state, or the game stage's idle or failure state.
+  bool UpdateMachineIdle() const;
+  // The game client's questions about the pre-download and its ping, answered to the game's
+  // windows from the worker.
+  void AnswerGame(UINT question);
   // LauncherMessage::ExitLauncher: stops long work on the worker first, then closes.
   void OnExitLauncher();
   // The close handler: the mark and the model's record go, and the UI loop ends.

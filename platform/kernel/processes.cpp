@@ -126,6 +126,17 @@ std::optional<std::string> ExecutableOfCommandLine(std::wstring_view line) {
   return std::nullopt;
 }
 
+// Windows starts any readable program file; the host asks for an execute permission that a
+// downloaded or copied program never got. Whoever may read the file may run it, as there.
+void MakeRunnable(const std::string& executable) {
+  if (access(executable.c_str(), X_OK) == 0) return;
+  struct stat info;
+  if (stat(executable.c_str(), &info) != 0) return;
+  const mode_t readBits = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+  // Each read bit's execute bit sits two places lower.
+  chmod(executable.c_str(), (info.st_mode & 07777) | (readBits >> 2));
+}
+
 // Starts the executable with the arguments in `directory` (empty: the caller's); the process
 // id, or the errno value of the failure.
 std::pair<pid_t, int> Spawn(const std::string& executable, const std::vector<std::wstring>& arguments,
@@ -191,6 +202,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURI
 
   std::vector<std::wstring> arguments =
       hasLine ? SplitCommandLine(commandLine) : std::vector<std::wstring>{applicationName};
+  MakeRunnable(executable);
   const auto [pid, error] = Spawn(executable, arguments, directory);
   if (error != 0) return FailWith(WindowsErrorFromErrno(error));
 

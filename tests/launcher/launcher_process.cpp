@@ -16,8 +16,8 @@ extern char** environ;
 
 namespace launchertest {
 
-bool Eventually(const std::function<bool()>& condition) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+  const auto giveUp = std::chrono::steady_clock::now() + bound;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > giveUp) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

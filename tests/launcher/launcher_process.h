@@ -4,14 +4,16 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace launchertest {
 
-// Checks `condition` until it holds; the bound only guards against a hung launcher.
-bool Eventually(const std::function<bool()>& condition);
+// Checks `condition` until it holds; the default bound only guards against a hung launcher.
+bool Eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds bound = std::chrono::seconds(60));
 
 // Copies launcher.exe into the test's working directory; its path there.
 std::string InstallLauncherCopy();

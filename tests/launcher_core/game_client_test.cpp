@@ -28,20 +28,11 @@ namespace fs = std::filesystem;
 using launchertest::MessageWindows;
 using launchertest::Received;
 using testsupport::FileBytes;
+using testsupport::WaitForFileBytes;
 using testsupport::RegisteredThread;
 using testsupport::WriteFileBytes;
 
 constexpr const char* kDigest = "0123456789abcdef0123456789abcdef";
-
-// Waits (bounded) until the file exists; its content then.
-std::string WaitForFile(const std::string& path) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(path)) {
-    if (std::chrono::steady_clock::now() >= giveUp) return "";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return FileBytes(path);
-}
 
 // The launcher's threads and model, with the game folder "Game Folder" (a blank in its name)
 // in the test's working directory, given by its absolute Windows path.
@@ -141,7 +132,7 @@ TEST_F(GameClientTest, TheCommandLineCarriesTheDigestAndForNewGamesThePlatform) 
       PlatformOverride.Clear();
     }
     ASSERT_TRUE(data_.LaunchGame(c.md5, 0)) << GetLastError();
-    EXPECT_EQ(WaitForFile(RecordPath()), c.arguments + folderLine) << c.installedVersion;
+    EXPECT_EQ(WaitForFileBytes(RecordPath()), c.arguments + folderLine) << c.installedVersion;
   }
   // A started game is a pre-install step; without a pre-download it cannot play one.
   EXPECT_EQ(QueuedSteps(), std::vector<std::string>(std::size(cases), "||||pre_install|-1"));
@@ -158,7 +149,7 @@ TEST_F(GameClientTest, TheGameClientGetsItsExactCommandLineAndWorkingDirectory) 
 
   Json::Value record;
   std::string error;
-  ASSERT_TRUE(ParseJson(WaitForFile(RecordPath()), record, error)) << error;
+  ASSERT_TRUE(ParseJson(WaitForFileBytes(RecordPath()), record, error)) << error;
   const std::string executable = platform::Utf8FromWide(WindowsGameExecutable());
   EXPECT_EQ(record["commandLine"].asString(), "\"" + executable + "\" " + kDigest + " win 0|1");
   Json::Value arguments(Json::arrayValue);
@@ -249,7 +240,7 @@ TEST_F(GameClientTest, TheGamesLogIsDeletedWhenTheDirectoryServiceAsksForIt) {
     fs::remove(RecordPath());
     data_.DeleteLogTXT = deleteLog;
     ASSERT_TRUE(data_.LaunchGame(kDigest, 0));
-    WaitForFile(RecordPath());
+    WaitForFileBytes(RecordPath());
     EXPECT_EQ(fs::exists(log), !deleteLog);
   }
 }

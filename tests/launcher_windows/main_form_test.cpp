@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/engine/cancel_requested.h"
+#include "launcher/engine/state.h"
 #include "tests/launcher_windows/ui_thread.h"
+#include "tests/support/registered_thread.h"
 
 namespace {
 
@@ -73,10 +78,94 @@ TEST_F(MainFormTest, TheSystemCloseEndsTheUiLoopToo) {
   EXPECT_EQ(model_.MainWindow(), nullptr);
 }
 
+// The tray menu's "check and play" and a second instance's request: a check starts only while
+// none runs; the window shows in any case.
+TEST_F(MainFormTest, ShowMainStartsTheAskedCheckOnlyWhileTheMachineIsIdle) {
+  struct Case {
+    const char* name;
+    int32_t id;
+    int32_t stage;
+    WPARAM check;
+    LPARAM enterGame;
+    std::vector<int32_t> started;
+    bool entersGame;
+  };
+  const Case cases[] = {
+      {"no state yet, game check to play", kNoState, kNoState, 1, 1, {kGameStage}, true},
+      {"idle, game check only", kEnterGameStateId, kGameStage, 1, 0, {kGameStage}, false},
+      {"after a failure, game check to play", kExceptionStateId, kGameStage, 1, 1, {kGameStage}, true},
+      {"idle, launcher check", kEnterGameStateId, kGameStage, 2, 0, {kLauncherStage}, false},
+      {"idle, show only", kEnterGameStateId, kGameStage, 0, 1, {}, false},
+      {"game files downloading", kDownloadFilesStateId, kGameStage, 1, 1, {}, false},
+      {"launcher check running", kPrepareStateId, kLauncherStage, 1, 1, {}, false},
+  };
+  testsupport::RegisteredThread worker(kMiscThreadId, zbase::MessageLoop::kDefault);
+  std::vector<int32_t> started;
+  ModelHooks hooks;
+  hooks.makePrepareState = [&started](int32_t stage) -> std::unique_ptr<State> {
+    started.push_back(stage);
+    return nullptr;
+  };
+  model_.SetHooks(hooks);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    started.clear();
+    model_.enterGameAfterCheck = false;
+    model_.PublishCurrentState(c.id, c.stage);
+    ShowWindow(window_, SW_HIDE);
+    SendMessageW(window_, LauncherMessage::ShowMain, c.check, c.enterGame);
+    worker.RunAndWait();
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_EQ(started, c.started);
+    EXPECT_EQ(model_.enterGameAfterCheck.load(), c.entersGame);
+  }
+}
+
 TEST_F(MainFormTest, RecordsTheGameClientsWindows) {
   HWND game = reinterpret_cast<HWND>(static_cast<LONG_PTR>(0x5000));
   SendMessageW(window_, LauncherMessage::GameRegisterWindow, 0, reinterpret_cast<LPARAM>(game));
   EXPECT_EQ(model_.GameWindows(), std::vector<HWND>{game});
+}
+
+// The game client asks from its own process; the replies reach every game window the launcher
+// knows, from the worker.
+TEST_F(MainFormTest, AnswersTheGameClientsQuestionsWithoutAPreDownload) {
+  constexpr int32_t kGameThreadId = 7;
+  testsupport::RegisteredThread worker(kMiscThreadId, zbase::MessageLoop::kDefault);
+  testsupport::RegisteredThread gameThread(kGameThreadId, zbase::MessageLoop::kUI);
+  static std::vector<std::vector<LPARAM>> replies;
+  replies.clear();
+  HWND game = nullptr;
+  gameThread.RunAndWait([&game] {
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message >= LauncherMessage::GameRegisterWindow && message <= LauncherMessage::GamePing) {
+        replies.push_back({static_cast<LPARAM>(message), static_cast<LPARAM>(wParam), lParam});
+        return 0;
+      }
+      return DefWindowProcW(window, message, wParam, lParam);
+    };
+    windowClass.lpszClassName = L"GameAnswersTest";
+    RegisterClassExW(&windowClass);
+    game = CreateWindowExW(0, L"GameAnswersTest", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  });
+  ASSERT_NE(game, nullptr);
+  SendMessageW(window_, LauncherMessage::GameRegisterWindow, 0, reinterpret_cast<LPARAM>(game));
+
+  for (UINT question : {LauncherMessage::GameQueryPreDownload, LauncherMessage::GameQueryPreDownloadSize,
+                        LauncherMessage::GameQueryPreDownloadSpeed, LauncherMessage::GamePing}) {
+    SendMessageW(window_, question, 0, 0);
+  }
+  worker.RunAndWait();
+  gameThread.RunAndWait([game] { DestroyWindow(game); });
+  const std::vector<std::vector<LPARAM>> expected = {
+      {LauncherMessage::PreDownloadCode, 0, 0},
+      {LauncherMessage::PreDownloadSize, 0, 0},
+      {LauncherMessage::PreDownloadSpeed, 0, 0},
+      {LauncherMessage::GamePing, 0, 0},
+  };
+  EXPECT_EQ(replies, expected);
 }
 
 }  // namespace

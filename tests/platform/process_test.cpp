@@ -104,10 +104,28 @@ TEST(CreateProcess, ARunningProcessIsStillActiveUntilTerminated) {
   EXPECT_EQ(WaitForExitCode(started.info), 42u);
 }
 
+TEST(CreateProcess, AReadableProgramRunsWithoutAnExecutePermission) {
+  // As a downloaded game client arrives: written as a plain file.
+  const std::string path = testsupport::WorkDir() + "/downloaded.exe";
+  MakeRecorder(path, "exit 3");
+  chmod(path.c_str(), 0640);
+  const std::wstring program = platform::WindowsPathFromHost(path);
+
+  Started started = Start(program.c_str(), L"\"" + program + L"\" first");
+  ASSERT_TRUE(started.ok) << started.error;
+  EXPECT_EQ(WaitForExitCode(started.info), 3u);
+  EXPECT_EQ(RecordedArguments(), "[first]\n");
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0750u) << "who may read it may run it";
+}
+
 TEST(CreateProcess, FailuresAreReportedWithTheWindowsCodes) {
   const std::string work = testsupport::WorkDir();
   const std::wstring program = MakeRecorder(work + "/prog.exe");
-  WriteFileBytes(work + "/plain.exe", "#!/bin/sh\nexit 0\n");
+  // Nobody may read it, so nobody may run it.
+  WriteFileBytes(work + "/unreadable.exe", "#!/bin/sh\nexit 0\n");
+  chmod((work + "/unreadable.exe").c_str(), 0200);
   WriteFileBytes(work + "/garbage.exe", "not a program");
   chmod((work + "/garbage.exe").c_str(), 0755);
 
@@ -119,7 +137,7 @@ TEST(CreateProcess, FailuresAreReportedWithTheWindowsCodes) {
       {program + L"x", nullptr, ERROR_FILE_NOT_FOUND},
       {platform::WindowsPathFromHost(work + "/missing/prog.exe"), nullptr, ERROR_PATH_NOT_FOUND},
       {program, L"no such folder", ERROR_DIRECTORY},
-      {platform::WindowsPathFromHost(work + "/plain.exe"), nullptr, ERROR_ACCESS_DENIED},
+      {platform::WindowsPathFromHost(work + "/unreadable.exe"), nullptr, ERROR_ACCESS_DENIED},
       {platform::WindowsPathFromHost(work + "/garbage.exe"), nullptr, ERROR_BAD_EXE_FORMAT},
   };
   for (const Case& c : cases) {

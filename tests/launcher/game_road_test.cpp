@@ -1,0 +1,259 @@
+// The whole road with real parts: launcher.exe as a process, a sample game built by
+// tools/make-sample-content with real patches, served over loopback, and the stand-in game
+// client ZEPH.exe, which the launcher starts once the game is current.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/md5.h"
+#include "launcher/core/launcher_message.h"
+#include "launcher/windows/box_window.h"
+#include "launcher/windows/msg_box.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/text.h"
+#include "tests/launcher/launcher_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/http_server.h"
+#include "tests/support/test_dirs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using launchertest::Eventually;
+using launchertest::LauncherProcess;
+using testsupport::FileBytes;
+using testsupport::HttpFaultRule;
+using testsupport::HttpServer;
+using testsupport::WriteFileBytes;
+
+constexpr const char* kGameFolderName = "Corvanth Game";
+constexpr const char* kRecordVariable = "ZEPH_RECORD_FILE";
+// The sample game's biggest file, in KiB: big enough for a patch to be much smaller than it.
+constexpr const char* kSampleSizeKib = "64";
+// How long a game check may take to leave a trace before it is asked for again.
+constexpr std::chrono::milliseconds kTraceWait{2000};
+
+std::string Md5OfFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string md5;
+  int64_t size = 0;
+  return file.is_open() && Md5OfStream(file, md5, size) ? md5 : "";
+}
+
+// The files of a folder by their relative paths, leaving out the folders named.
+std::vector<std::string> FilesBelow(const std::string& folder, const std::vector<std::string>& leftOut) {
+  std::vector<std::string> files;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string relative = fs::relative(it->path(), folder).string();
+    if (it->is_directory()) {
+      for (const std::string& name : leftOut) {
+        if (relative == name) it.disable_recursion_pending();
+      }
+      continue;
+    }
+    files.push_back(relative);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class GameRoadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    content_ = testsupport::TestDir() + "/content";
+    game_ = testsupport::WorkDir() + "/" + kGameFolderName;
+    record_ = testsupport::TestDir() + "/zeph_record.json";
+    fs::create_directories(content_);
+    StartServer(0);
+    const std::string command = "python3 '" CORVANTH_SOURCE_DIR "/tools/make-sample-content' --bin '" +
+                                testsupport::BinDir() + "' --size-kib " + kSampleSizeKib + " '" +
+                                server_->BaseUrl() + "' '" + content_ + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    setenv(kRecordVariable, record_.c_str(), 1);
+    // The launcher works in its own folder, the test's working directory.
+    WriteFileBytes("save/setting.json", "{\"GateURLs\": [\"" + server_->BaseUrl() + "/gate/\"]}");
+  }
+  void TearDown() override { unsetenv(kRecordVariable); }
+
+  void StartServer(uint16_t port) {
+    server_ = std::make_unique<HttpServer>(port);
+    server_->ServeFolder(content_);
+  }
+
+  // The directory service's answer from now on: "1_0_1" offers that version with patches,
+  // "1_0_1-whole" without.
+  void Offer(const std::string& answer) {
+    fs::copy_file(content_ + "/gate/answers/" + answer + ".json", content_ + "/gate/get/urls",
+                  fs::copy_options::overwrite_existing);
+  }
+
+  // A game installed earlier: the version's files and its map, as a finished update leaves them.
+  void Install(const std::string& version) {
+    const std::string published = content_ + "/game/" + version;
+    for (const std::string& file : FilesBelow(published, {"patchs"})) {
+      fs::create_directories(fs::path(game_ + "/" + file).parent_path());
+      fs::copy_file(published + "/" + file, game_ + "/" + file, fs::copy_options::overwrite_existing);
+    }
+  }
+
+  // Every published file of the version, and its map, is in the game folder as published.
+  void ExpectInstalled(const std::string& version) {
+    const std::string published = content_ + "/game/" + version;
+    for (const std::string& file : FilesBelow(published, {"patchs"})) {
+      EXPECT_EQ(Md5OfFile(game_ + "/" + file), Md5OfFile(published + "/" + file)) << file;
+    }
+  }
+
+  // Starts the launcher and asks it, as the tray menu's "check and play" does, to check the
+  // game and then start it. The launcher checks itself first and only shows its window on such
+  // a request meanwhile: it is asked again until the game check has left a trace.
+  HWND StartLauncherAndPlay() {
+    launcher_ = std::make_unique<LauncherProcess>();
+    HWND window = launchertest::WaitForLauncherWindow();
+    if (!window) return nullptr;
+    const std::string installedMap = Md5OfFile(game_ + "/version_map.txt");
+    const bool started = Eventually([&] {
+      PostMessageW(window, LauncherMessage::ShowMain, kShowMainThenGameCheck, kShowMainEnterGame);
+      return Eventually([&] { return GameCheckSeen(installedMap); }, kTraceWait);
+    });
+    return started ? window : nullptr;
+  }
+
+  // The game check's traces: the fetched map kept while the update runs, the installed map
+  // changed, or the game started.
+  bool GameCheckSeen(const std::string& installedMapBefore) const {
+    return fs::exists(game_ + "/tmp_version_map.txt") || Md5OfFile(game_ + "/version_map.txt") != installedMapBefore ||
+           fs::exists(record_);
+  }
+
+  // The game client's record once it has heard all the launcher's answers; null when it was
+  // not started.
+  Json::Value WaitForGameClient() {
+    Json::Value record;
+    Eventually([&] {
+      Json::CharReaderBuilder reader;
+      std::string errors;
+      std::ifstream file(record_);
+      return file.is_open() && Json::parseFromStream(reader, file, &record, &errors) && record["finished"].asBool();
+    });
+    return record;
+  }
+
+  // The game client ran in the game folder, with the installed map's digest on its command line.
+  void ExpectGameStarted() {
+    const Json::Value record = WaitForGameClient();
+    ASSERT_TRUE(record.isObject()) << "the game client was not started";
+    ASSERT_EQ(record["arguments"].size(), 2u) << record["commandLine"].asString();
+    EXPECT_EQ(record["arguments"][0].asString(),
+              platform::Utf8FromWide(platform::WindowsPathFromHost(game_ + "/ZEPH.exe")));
+    EXPECT_EQ(record["arguments"][1].asString(), Md5OfFile(game_ + "/version_map.txt"));
+    EXPECT_EQ(fs::canonical(record["workingDirectory"].asString()), fs::canonical(game_));
+    EXPECT_TRUE(record["launcherFound"].asBool());
+    EXPECT_EQ(record["answers"].size(), 4u) << "the launcher answers the game's questions";
+  }
+
+  void StopLauncher(HWND window) {
+    PostMessageW(window, LauncherMessage::ExitLauncher, 0, 0);
+    EXPECT_EQ(launcher_->Wait(), 0);
+  }
+
+  int Requests(const std::string& path) const { return server_->RequestCount(path); }
+
+  std::string content_;
+  std::string game_;
+  std::string record_;
+  std::unique_ptr<HttpServer> server_;
+  std::unique_ptr<LauncherProcess> launcher_;
+};
+
+TEST_F(GameRoadTest, AFirstInstallFetchesEveryFileAndStartsTheGame) {
+  Offer("1_0_0");
+  HWND window = StartLauncherAndPlay();
+  ASSERT_NE(window, nullptr);
+  ExpectGameStarted();
+  ExpectInstalled("1_0_0");
+  EXPECT_EQ(Requests("/game/1_0_0/Data/world.pak"), 1);
+  EXPECT_EQ(FindWindowW(MsgBox::kClassName, nullptr), nullptr) << "nothing went wrong";
+  // The launcher's files for the game went into the game's own "save" folder.
+  EXPECT_TRUE(fs::exists(game_ + "/save/TransToGame"));
+  EXPECT_FALSE(fs::exists("save/TransToGame"));
+  StopLauncher(window);
+}
+
+TEST_F(GameRoadTest, AnUpdateAppliesPatchesWhereTheServerOffersThem) {
+  Install("1_0_0");
+  Offer("1_0_1");
+  HWND window = StartLauncherAndPlay();
+  ASSERT_NE(window, nullptr);
+  ExpectGameStarted();
+  ExpectInstalled("1_0_1");
+  EXPECT_EQ(Requests("/game/1_0_1/patchs/1_0_0/Data/world.pak.patch"), 1);
+  EXPECT_EQ(Requests("/game/1_0_1/Data/world.pak"), 0);
+  EXPECT_EQ(Requests("/game/1_0_1/Data/dlc1.pak"), 1) << "a new file comes whole";
+  EXPECT_EQ(Requests("/game/1_0_1/Data/sounds.pak"), 0) << "an unchanged file stays";
+  StopLauncher(window);
+}
+
+TEST_F(GameRoadTest, WithPatchesOffAnUpdateFetchesWholeFiles) {
+  Install("1_0_0");
+  Offer("1_0_1-whole");
+  HWND window = StartLauncherAndPlay();
+  ASSERT_NE(window, nullptr);
+  ExpectGameStarted();
+  ExpectInstalled("1_0_1");
+  EXPECT_EQ(Requests("/game/1_0_1/Data/world.pak"), 1);
+  EXPECT_EQ(Requests("/game/1_0_1/patchs/1_0_0/Data/world.pak.patch"), 0);
+  EXPECT_EQ(Requests("/game/1_0_1/Data/sounds.pak"), 0);
+  StopLauncher(window);
+}
+
+// A repair removes the installed map: the check then hashes what the folder holds and fetches
+// only what differs from the published version.
+TEST_F(GameRoadTest, ARepairFetchesTheCorruptedFileAgain) {
+  Install("1_0_1");
+  fs::remove(game_ + "/version_map.txt");
+  std::string world = FileBytes(game_ + "/Data/world.pak");
+  world[world.size() / 2] ^= 0x5a;
+  WriteFileBytes(game_ + "/Data/world.pak", world);
+  Offer("1_0_1");
+  HWND window = StartLauncherAndPlay();
+  ASSERT_NE(window, nullptr);
+  ExpectGameStarted();
+  ExpectInstalled("1_0_1");
+  EXPECT_EQ(Requests("/game/1_0_1/Data/world.pak"), 1);
+  EXPECT_EQ(Requests("/game/1_0_1/Data/ui.pak"), 0);
+  StopLauncher(window);
+}
+
+// The server goes away in the middle of a download: the check fails with a retry offered, and
+// once the server is back the retry finishes the install.
+TEST_F(GameRoadTest, AfterTheServerDiesTheRetryFinishesTheInstall) {
+  Offer("1_0_0");
+  server_->AddFault(HttpFaultRule::Stall("/game/1_0_0/Data/world.pak", 4096));
+  HWND window = StartLauncherAndPlay();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(server_->WaitForStalls(1));
+  const uint16_t port = server_->Port();
+  server_->Stop();
+
+  HWND box = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (box = FindWindowW(MsgBox::kClassName, nullptr)) != nullptr; }))
+      << "the failure offers a retry";
+  EXPECT_FALSE(fs::exists(record_)) << "no game without its files";
+  StartServer(port);
+  PostMessageW(box, WM_COMMAND, kBoxYes, 0);
+  ExpectGameStarted();
+  ExpectInstalled("1_0_0");
+  StopLauncher(window);
+}
+
+}  // namespace
