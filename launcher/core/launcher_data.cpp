@@ -1,5 +1,7 @@
 #include "launcher/core/launcher_data.h"
 
+#include <algorithm>
+
 #include "base/folders.h"
 #include "base/launcher_dirs.h"
 #include "base/path_text.h"
@@ -105,6 +107,8 @@ void LauncherData::SetGameWindows(std::vector<HWND> windows) {
 
 void LauncherData::AddGameWindow(HWND window) {
   zbase::AutoLock hold(lock_);
+  std::erase_if(gameWindows_, [](HWND listed) { return !IsWindow(listed); });
+  if (!IsWindow(window) || std::find(gameWindows_.begin(), gameWindows_.end(), window) != gameWindows_.end()) return;
   gameWindows_.push_back(window);
 }
 

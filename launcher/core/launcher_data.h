@@ -257,7 +257,9 @@ class LauncherData {
   // The game client's windows, dead ones included until the list is rebuilt.
   std::vector<HWND> GameWindows() const;
   void SetGameWindows(std::vector<HWND> windows);
-  // A window the game registered (LauncherMessage::GameRegisterWindow).
+  // A window the game registered (LauncherMessage::GameRegisterWindow): closed windows leave
+  // the list, and a live window not yet in it joins, so a game that registers twice is answered
+  // once.
   void AddGameWindow(HWND window);
   // Rebuilds the list from the top-level windows whose property kGameWindowProperty holds
   // their own handle, in desktop order.

@@ -121,10 +121,36 @@ TEST_F(MainFormTest, ShowMainStartsTheAskedCheckOnlyWhileTheMachineIsIdle) {
   }
 }
 
-TEST_F(MainFormTest, RecordsTheGameClientsWindows) {
-  HWND game = reinterpret_cast<HWND>(static_cast<LONG_PTR>(0x5000));
-  SendMessageW(window_, LauncherMessage::GameRegisterWindow, 0, reinterpret_cast<LPARAM>(game));
-  EXPECT_EQ(model_.GameWindows(), std::vector<HWND>{game});
+// The game may register a window more than once and close it; each live window is answered
+// once, and what is not (or no longer) a window is not kept.
+TEST_F(MainFormTest, RecordsEachLiveGameWindowOnce) {
+  std::vector<HWND> games;
+  ui_.RunAndWait([&games] {
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = L"GameWindowListTest";
+    RegisterClassExW(&windowClass);
+    for (int i = 0; i < 2; ++i) {
+      games.push_back(
+          CreateWindowExW(0, L"GameWindowListTest", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+    }
+  });
+  ASSERT_NE(games[0], nullptr);
+  ASSERT_NE(games[1], nullptr);
+  const auto registerWindow = [this](HWND game) {
+    SendMessageW(window_, LauncherMessage::GameRegisterWindow, 0, reinterpret_cast<LPARAM>(game));
+  };
+
+  registerWindow(games[0]);
+  registerWindow(games[0]);
+  registerWindow(reinterpret_cast<HWND>(static_cast<LONG_PTR>(0x5000)));
+  EXPECT_EQ(model_.GameWindows(), std::vector<HWND>{games[0]});
+
+  ui_.RunAndWait([&games] { DestroyWindow(games[0]); });
+  registerWindow(games[1]);
+  EXPECT_EQ(model_.GameWindows(), std::vector<HWND>{games[1]}) << "the closed window left the list";
+  ui_.RunAndWait([&games] { DestroyWindow(games[1]); });
 }
 
 // The game client asks from its own process; the replies reach every game window the launcher
