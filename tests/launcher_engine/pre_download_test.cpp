@@ -43,15 +43,7 @@ constexpr std::chrono::seconds kRunLimit{60};
 
 // A version map file in the listed layout with real sizes.
 std::string MapOf(const std::string& version, const std::map<std::string, std::string>& files) {
-  Json::Value root;
-  root["version"] = version;
-  Json::Value& list = root["list"];
-  list = Json::Value(Json::objectValue);
-  for (const auto& [path, bytes] : files) {
-    list[path]["md5"] = Md5Text(bytes);
-    list[path]["size"] = static_cast<Json::Int64>(bytes.size());
-  }
-  return Json::FastWriter().write(root);
+  return updatetest::MapOf({version, files});
 }
 
 std::string VersionFolder() { return std::string("update/predownload/") + kOffered + "/"; }
