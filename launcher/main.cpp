@@ -15,6 +15,7 @@
 #include "launcher/core/process_entry.h"
 #include "launcher/core/publishing.h"
 #include "launcher/core/replace_mode.h"
+#include "launcher/engine/curl_global.h"
 #include "launcher/engine/download_files_state.h"
 #include "launcher/engine/enter_game_state.h"
 #include "launcher/engine/exception_state.h"
@@ -25,6 +26,9 @@
 #include "launcher/windows/main_form.h"
 
 namespace {
+
+// Before anything else of the program, and gone after everything else.
+const CurlGlobal curlGlobal;
 
 // Starts OLE and the browser library when the folder "cef" is beside the executable.
 bool StartBrowserPlatform() {
