@@ -2,6 +2,8 @@
 // from the loopback server, taken over from a pre-download, and put in place a slice at a time.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -157,11 +159,29 @@ TEST_F(UpdateTest, WithoutAContentServerTheGameUpdateEndsInTheRetryBox) {
 TEST_F(UpdateTest, AServerThatDiesMidDownloadFailsWithRetryAndTheNextCheckResumes) {
   Prepare(false);
   DownloadManager::Instance().SetSegmentSizeForTesting(8192);
-  server_.AddFault(testsupport::HttpFaultRule::Stall(std::string(kContentFolder) + "new/c.bin", 4000, 1));
+  // The first request for new/c.bin, whichever of its segments it asks for, stalls after a few
+  // bytes (fewer than its shortest segment has).
+  const std::string stalledPath = std::string(kContentFolder) + "new/c.bin";
+  constexpr int64_t kArrived = 100;
+  server_.AddFault(testsupport::HttpFaultRule::Stall(stalledPath, kArrived, 1));
   const uint16_t port = server_.Port();
+  int64_t changedBytes = 0;
+  for (const auto& [path, bytes] : new_.files) {
+    const auto old = old_.files.find(path);
+    if (old == old_.files.end() || old->second != bytes) changedBytes += static_cast<int64_t>(bytes.size());
+  }
+  // The server dies once every other segment is in and the stalled one's first bytes are
+  // written.
+  long long first = 0;
+  long long last = -1;
   later_.clear();
   RunCheck(kGameStage);
-  TickUntilEnd([this] { return server_.StallCount() > 0; });
+  TickUntilEnd([&] {
+    if (server_.StallCount() == 0) return false;
+    const std::string range = server_.RequestsFor(stalledPath).at(0).range;
+    if (std::sscanf(range.c_str(), "bytes=%lld-%lld", &first, &last) != 2) return true;
+    return DownloadManager::Instance().downloadedBytes() >= changedBytes - (last - first + 1) + kArrived;
+  });
   ASSERT_EQ(server_.StallCount(), 1);
   server_.Stop();
 
@@ -179,9 +199,17 @@ TEST_F(UpdateTest, AServerThatDiesMidDownloadFailsWithRetryAndTheNextCheckResume
   updatetest::ServeUpdate(back, kContentFolder, old_, new_, false);
   EXPECT_EQ(RunUpdate().name, "enter game");
   ExpectNewGame();
-  for (const testsupport::HttpRequest& request : back.RequestsFor(std::string(kContentFolder) + "new/c.bin")) {
-    EXPECT_NE(request.range, "bytes=0-8191") << "the segment that had arrived is not fetched again";
-  }
+  const std::vector<testsupport::HttpRequest> resumed = back.RequestsFor(stalledPath);
+  ASSERT_EQ(resumed.size(), 1u) << "the segments that had arrived are not fetched again";
+  // The stalled segment goes on from what of it was recorded (all of its first bytes when the
+  // record was written after them).
+  long long resumedFirst = -1;
+  long long resumedLast = -1;
+  ASSERT_EQ(std::sscanf(resumed[0].range.c_str(), "bytes=%lld-%lld", &resumedFirst, &resumedLast), 2)
+      << resumed[0].range;
+  EXPECT_EQ(resumedLast, last);
+  EXPECT_GE(resumedFirst, first);
+  EXPECT_LE(resumedFirst, first + kArrived);
 }
 
 TEST_F(UpdateTest, TheGameIsAppliedInSlicesOfLessThanASecondRecordedAfterEachSlice) {
