@@ -36,7 +36,16 @@ size_t EndProbeAtBody(char*, size_t, size_t, void* answer) {
   return 0;
 }
 
+// A probe asks for the first byte: an empty file has none, and a server says so with 416, which
+// still means the file is there.
 bool IsFound(long status) { return status == 200 || status == 206; }
+bool IsProbeFound(long status) { return IsFound(status) || status == 416; }
+
+// A failed request's text: libcurl's, or the HTTP status when the transfer itself worked (where
+// libcurl's text would read "No error").
+std::string FailureText(CURLcode result, long status) {
+  return result == CURLE_OK ? std::to_string(status) : curl_easy_strerror(result);
+}
 
 }  // namespace
 
@@ -114,15 +123,15 @@ bool DownloadManager::ProbeFile(const std::string& path, const std::string& body
   for (size_t mirror = 0; mirror < mirrors.size() && running_ && code != 0; ++mirror) {
     for (int32_t attempt = 0; attempt < attemptsPerMirror_ && running_; ++attempt) {
       const RequestOutcome outcome = Probe(JoinUrl(mirrors[mirror], path), body);
-      const bool answered = outcome.result == CURLE_OK && (outcome.status == 404 || IsFound(outcome.status));
+      const bool answered = outcome.result == CURLE_OK && (outcome.status == 404 || IsProbeFound(outcome.status));
       if (outcome.result == CURLE_REMOTE_FILE_NOT_FOUND || answered) {
         code = 0;
-        found = answered && IsFound(outcome.status);
+        found = answered && IsProbeFound(outcome.status);
         error.clear();
         break;
       }
       code = -2;
-      error = curl_easy_strerror(outcome.result);
+      error = FailureText(outcome.result, outcome.status);
     }
   }
   if (done && running_) done(user, code, JoinUrl(path, body), found, error);
@@ -135,12 +144,9 @@ bool DownloadManager::FetchUrl(const std::string& url, const std::string& body, 
   const RequestOutcome outcome = RequestIntoMemory(url, body, kFetchTimes, answer);
   int32_t code = 0;
   std::string error;
-  if (outcome.result != CURLE_OK) {
+  if (outcome.result != CURLE_OK || outcome.status != 200) {
     code = -2;
-    error = curl_easy_strerror(outcome.result);
-  } else if (outcome.status != 200) {
-    code = -2;
-    error = std::to_string(outcome.status);
+    error = FailureText(outcome.result, outcome.status);
   }
   if (done && running_) {
     done(user, code, JoinUrl(url, body), answer.c_str(), static_cast<int32_t>(answer.size()), error);
@@ -169,7 +175,7 @@ bool DownloadManager::DownloadMemory(const std::string& path, const std::string&
         break;
       }
       code = -2;
-      error = outcome.result != CURLE_OK ? curl_easy_strerror(outcome.result) : std::to_string(outcome.status);
+      error = FailureText(outcome.result, outcome.status);
     }
   }
   if (done && running_) {

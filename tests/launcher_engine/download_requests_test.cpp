@@ -157,6 +157,7 @@ TEST_F(RequestTest, ProbeAnswersFoundOrNotFoundAtOnce) {
     bool found;
   };
   const std::string path = Serve("ZEPH.exe.patch", "patch bytes");
+  const std::string emptyPath = Serve("empty.patch", "");
   const Case cases[] = {
       {"present", std::nullopt, true},
       {"not found", HttpFaultRule::NotFound(path), false},
@@ -180,6 +181,15 @@ TEST_F(RequestTest, ProbeAnswersFoundOrNotFoundAtOnce) {
     EXPECT_EQ(second_.RequestCount(path), 0);
   }
   EXPECT_EQ(server_.RequestsFor(path).back().range, "bytes=0-0");
+
+  // An empty file has no first byte to send, but it is there.
+  Answers().clear();
+  server_.ClearFaults();
+  EXPECT_TRUE(manager().ProbeFile("empty.patch", "", &RecordProbe, 5));
+  ASSERT_EQ(Answers().size(), 1u);
+  EXPECT_EQ(Answers()[0].code, 0);
+  EXPECT_TRUE(Answers()[0].found);
+  EXPECT_EQ(server_.RequestCount(emptyPath), 1);
 }
 
 TEST_F(RequestTest, ProbeThatFailsIsTriedThreeTimesOnEveryMirror) {
@@ -193,8 +203,8 @@ TEST_F(RequestTest, ProbeThatFailsIsTriedThreeTimesOnEveryMirror) {
   ASSERT_EQ(Answers().size(), 1u);
   EXPECT_EQ(Answers()[0].code, -2);
   EXPECT_FALSE(Answers()[0].found);
-  // libcurl's text for the transfer, which itself succeeded.
-  EXPECT_EQ(Answers()[0].error, curl_easy_strerror(CURLE_OK));
+  // The transfer itself succeeded: the status says what went wrong.
+  EXPECT_EQ(Answers()[0].error, "500");
   EXPECT_EQ(server_.RequestCount(path), kAttemptsPerMirror);
   EXPECT_EQ(second_.RequestCount(path), kAttemptsPerMirror);
 }
