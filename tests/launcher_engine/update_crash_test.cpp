@@ -3,6 +3,7 @@
 // Each run is a real process of its own (update-peer), against the loopback server here.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +18,7 @@
 
 #include "tests/launcher_engine/update_test_support.h"
 #include "tests/support/file_bytes.h"
+#include "tests/launcher_engine/patch_test_files.h"
 #include "tests/support/http_server.h"
 #include "tests/support/test_dirs.h"
 
@@ -180,6 +182,55 @@ TEST_F(UpdateCrashTest, AnUpdateKilledWhileDownloadingAndWhileApplyingEndsWithTh
     EXPECT_EQ(testsupport::FileBytes("game/version_map.txt"), updatetest::MapOf(new_));
     EXPECT_EQ(updatetest::ReadTree("update"), Files{});
   }
+}
+
+// A pre-download killed while one file hangs half-way, then started again in a new process:
+// the files it had stored are not fetched again, and the version ends complete.
+TEST_F(UpdateCrashTest, APreDownloadKilledMidTransferFetchesOnlyWhatIsMissingInTheNextProcess) {
+  constexpr const char* kPreFolder = "/pre/";
+  InstallOldGame();
+  // The directory service names the pre-download's hosts in a JSON text inside its answer.
+  Json::Value hosts;
+  hosts["VN_pc_addr"].append(server_.Url(kPreFolder));
+  Json::Value answer;
+  answer["info"].append(Json::FastWriter().write(hosts));
+  server_.SetHandler(std::string(kGateFolder) + "pre_download",
+                     [body = Json::FastWriter().write(answer)](const testsupport::HttpRequest&) {
+                       testsupport::HttpResponse response;
+                       response.body = body;
+                       return response;
+                     });
+  updatetest::ServeUpdate(server_, kPreFolder, old_, new_, false);
+  const std::string folder = "update/predownload/" + new_.version + "/";
+  const auto stored = [&folder](const std::string& bytes) {
+    const std::string path = folder + patchtest::Md5Text(bytes);
+    return std::filesystem::exists(path) && std::filesystem::file_size(path) == bytes.size() &&
+           !std::filesystem::exists(path + ".cfg");
+  };
+  const std::string hanging = std::string(kPreFolder) + "new/c.bin";
+  server_.AddFault(HttpFaultRule::Stall(hanging, 100, 1));
+  {
+    Peer first({server_.Url(kGateFolder), "--segment-size", "8192", "--pre-download"});
+    first.WaitFor([&] {
+      return server_.StallCount() > 0 && stored(new_.files["ZEPH.exe"]) && stored(new_.files["data/a.pak"]);
+    });
+    ASSERT_TRUE(stored(new_.files["ZEPH.exe"]) && stored(new_.files["data/a.pak"])) << first.printed();
+    EXPECT_FALSE(std::filesystem::exists(folder + "predownload_version_map.txt"));
+  }
+  server_.ClearFaults();
+  server_.ReleaseStalls();
+  const int zephRequests = server_.RequestCount(std::string(kPreFolder) + "ZEPH.exe");
+  const int pakRequests = server_.RequestCount(std::string(kPreFolder) + "data/a.pak");
+
+  Peer second({server_.Url(kGateFolder), "--segment-size", "8192", "--pre-download"});
+  ASSERT_EQ(second.Finish(), 0) << second.printed();
+  EXPECT_EQ(testsupport::FileBytes(folder + "predownload_version_map.txt"), updatetest::MapOf(new_));
+  for (const char* path : {"ZEPH.exe", "data/a.pak", "new/c.bin"}) {
+    EXPECT_EQ(testsupport::FileBytes(folder + patchtest::Md5Text(new_.files[path])), new_.files[path]) << path;
+  }
+  EXPECT_EQ(server_.RequestCount(std::string(kPreFolder) + "ZEPH.exe"), zephRequests) << "stored already";
+  EXPECT_EQ(server_.RequestCount(std::string(kPreFolder) + "data/a.pak"), pakRequests) << "stored already";
+  EXPECT_EQ(updatetest::ReadTree("game"), old_.files) << "the installed game is left alone";
 }
 
 }  // namespace

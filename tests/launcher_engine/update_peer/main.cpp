@@ -3,9 +3,12 @@
 // with the game folder "game", asks the directory service at GATE_URL and ticks the machine and
 // the transfers the way the launcher's worker does until the check ends:
 //   update-peer GATE_URL [--segment-size BYTES] [--chunk-bytes BYTES] [--hold-at-chunk N]
+//               [--pre-download]
 // --segment-size cuts downloads into smaller segments; --chunk-bytes sets the streaming patch
 // applier's chunk; --hold-at-chunk makes the process print "held" and wait (to be killed) at the
-// N-th chunk boundary of the patches it applies.
+// N-th chunk boundary of the patches it applies. --pre-download runs the pre-download instead,
+// started as the user starts it, with whole files, on a worker thread of its own; it prints
+// "pre-download ended" and exits with 0 once the machine has ended.
 //
 // Prints the end ("enter game", or "exception <code> <message> <detail>") and exits with 0 when
 // the game would be entered, 1 on the failure state, 2 on wrong usage or when the check does
@@ -14,12 +17,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "base/framework_thread.h"
+#include "base/message_loop_proxy.h"
 #include "base/thread_registry.h"
 #include "launcher/core/download_hooks.h"
 #include "launcher/core/launcher_data.h"
@@ -27,6 +33,7 @@
 #include "launcher/engine/download_manager.h"
 #include "launcher/engine/later_states.h"
 #include "launcher/engine/patch_streaming.h"
+#include "launcher/engine/pre_download_state.h"
 #include "launcher/engine/prepare_state.h"
 
 namespace {
@@ -42,6 +49,7 @@ struct Options {
   int64_t segmentSize = kSegmentSize;
   int64_t chunkBytes = kPatchChunkBytes;
   int64_t holdAtChunk = 0;
+  bool preDownload = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -54,6 +62,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.chunkBytes = std::strtoll(argv[++i], nullptr, 10);
     } else if (arg == "--hold-at-chunk" && hasValue) {
       options.holdAtChunk = std::strtoll(argv[++i], nullptr, 10);
+    } else if (arg == "--pre-download") {
+      options.preDownload = true;
     } else if (options.gateUrl.empty()) {
       options.gateUrl = arg;
     } else {
@@ -95,13 +105,55 @@ StreamingPatchTestHooks ChunkHooks(const Options& options) {
   return hooks;
 }
 
+// The launcher's worker: the pre-download posts its steps to the thread registered as it.
+class PeerWorker : public zbase::FrameworkThread {
+ public:
+  PeerWorker() : FrameworkThread("PeerWorker") {}
+  ~PeerWorker() override { Stop(); }
+
+ protected:
+  void Init() override { ThreadRegistry::Register(kMiscThreadId); }
+  void CleanUp() override { ThreadRegistry::Unregister(); }
+};
+
+// Starts the pre-download on the worker and ticks it with the transfers until it has ended.
+Outcome RunPreDownload(LauncherData& model) {
+  PeerWorker worker;
+  if (!worker.Start()) return kUsage;
+  model.PatchOption = 0;
+  std::promise<bool> ended;
+  worker.loop_proxy()->PostTask([&model] {
+    model.ReadGameVersion();
+    model.InitUpdateState();
+    model.preDownloadWanted = true;
+  });
+  // Posted to the worker after the set-up and before the ticking.
+  model.StartPreDownload();
+  worker.loop_proxy()->PostTask([&model, &ended] {
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestRun;
+    bool running = model.PreDownloadMachine() != nullptr;
+    while (running && std::chrono::steady_clock::now() < giveUp) {
+      DownloadManager::Instance().Pump();
+      model.TickStates();
+      running = model.PreDownloadMachine() != nullptr;
+      std::this_thread::sleep_for(kWorkerTick);
+    }
+    model.ResetUpdateState();
+    ended.set_value(!running);
+  });
+  const bool finished = ended.get_future().get();
+  if (finished) std::printf("pre-download ended\n");
+  std::fflush(stdout);
+  return finished ? kEnteredGame : kUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr, "usage: update-peer GATE_URL [--segment-size BYTES] [--chunk-bytes BYTES] "
-                         "[--hold-at-chunk N]\n");
+                         "[--hold-at-chunk N] [--pre-download]\n");
     return kUsage;
   }
   curl_global_init(CURL_GLOBAL_ALL);
@@ -116,6 +168,13 @@ int main(int argc, char** argv) {
   SetLaterStates(PeerLaterStates());
   DownloadManager::Instance().SetSegmentSizeForTesting(options.segmentSize);
   SetStreamingPatchHooksForTesting(ChunkHooks(options));
+  if (options.preDownload) {
+    hooks.makePreDownloadState = [] { return std::make_unique<PreDownloadState>(); };
+    model.SetHooks(hooks);
+    const Outcome outcome = RunPreDownload(model);
+    curl_global_cleanup();
+    return outcome;
+  }
 
   model.InitUpdateState();
   model.ChangeState(std::make_unique<PrepareState>(kGameStage));
