@@ -331,9 +331,12 @@ void DownloadManager::CancelAll(int32_t mode) {
   waitingRequests_.clear();
   // What arrived since the records were last written stays usable for a later run.
   std::map<std::string, std::string> moved;
-  for (const TaskPointer& task : cancelled) {
+  const auto noteMoved = [&moved](const TaskPointer& task) {
     if (task->begin != task->recordedBegin) moved[task->localPath] = task->md5;
-  }
+  };
+  std::for_each(cancelled.begin(), cancelled.end(), noteMoved);
+  // Segments waiting for another attempt may have made progress before their transfer failed.
+  std::for_each(pendingTasks_.begin(), pendingTasks_.end(), noteMoved);
   for (const auto& [localPath, md5] : moved) RecordFile(localPath, md5);
   for (TaskPointer& task : cancelled) FinishTask(std::move(task), kDownloadSucceeded, "cancel", false);
   std::vector<VerifyingFile> verifying;

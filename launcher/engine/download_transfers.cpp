@@ -319,6 +319,8 @@ void DownloadManager::RetryOrFail(TaskPointer task, CURLcode result, long status
     return;
   }
   if (code == kDownloadTransferFailed) AppendTrace(task->urlPath + ":" + failure + "\n");
+  // What the segment got before it failed stays usable for a later run.
+  if (task->begin != task->recordedBegin) RecordProgress(*task);
   FinishTask(std::move(task), code, failure, running_);
 }
 

@@ -567,6 +567,26 @@ TEST_F(DownloadTest, CancelledDownloadKeepsItsProgressForALaterRun) {
             (std::vector<std::string>{RangeHeader(0, size - 1), RangeHeader(30000, size - 1)}));
 }
 
+TEST_F(DownloadTest, ASegmentThatFailsForGoodKeepsItsProgressForALaterRun) {
+  const int64_t size = kSegment;
+  const std::string bytes = PatternBytes(size, 24);
+  const std::string path = Serve("a.pak", bytes);
+  // The first answer breaks off after 30000 bytes; every later one fails without a byte.
+  server_.AddFault(HttpFaultRule::CutShort(path, 30000, 1));
+  server_.AddFault(HttpFaultRule::ServerError(path));
+
+  Download("a.pak", "a.pak", Md5Text(bytes), size);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_NE(Outcomes()[0].code, kDownloadSucceeded);
+  server_.ClearFaults();
+
+  Download("a.pak", "a.pak", Md5Text(bytes), size);
+  ASSERT_TRUE(PumpUntilOutcomes(2));
+  EXPECT_EQ(Outcomes()[1].code, kDownloadSucceeded);
+  EXPECT_EQ(LocalFileText("a.pak"), bytes);
+  EXPECT_EQ(RangesAsked(server_, path).back(), RangeHeader(30000, size - 1));
+}
+
 TEST_F(DownloadTest, LocalFileThatCannotBeOpenedIsReported) {
   const std::string bytes = PatternBytes(100, 23);
   const std::string path = Serve("a.pak", bytes);

@@ -201,15 +201,8 @@ TEST_F(UpdateTest, AServerThatDiesMidDownloadFailsWithRetryAndTheNextCheckResume
   ExpectNewGame();
   const std::vector<testsupport::HttpRequest> resumed = back.RequestsFor(stalledPath);
   ASSERT_EQ(resumed.size(), 1u) << "the segments that had arrived are not fetched again";
-  // The stalled segment goes on from what of it was recorded (all of its first bytes when the
-  // record was written after them).
-  long long resumedFirst = -1;
-  long long resumedLast = -1;
-  ASSERT_EQ(std::sscanf(resumed[0].range.c_str(), "bytes=%lld-%lld", &resumedFirst, &resumedLast), 2)
-      << resumed[0].range;
-  EXPECT_EQ(resumedLast, last);
-  EXPECT_GE(resumedFirst, first);
-  EXPECT_LE(resumedFirst, first + kArrived);
+  EXPECT_EQ(resumed[0].range, "bytes=" + std::to_string(first + kArrived) + "-" + std::to_string(last))
+      << "nor the bytes of the stalled one";
 }
 
 TEST_F(UpdateTest, TheGameIsAppliedInSlicesOfLessThanASecondRecordedAfterEachSlice) {
