@@ -95,6 +95,10 @@ void MainForm::OnShowMain(WPARAM check, LPARAM enterGame) {
 }
 
 bool MainForm::UpdateMachineIdle() const {
+  // Before the worker's first tick the launcher's own check is still to come and would replace
+  // a check started now, leaving its wish to play to the launcher check's end: the game would
+  // start without its files checked.
+  if (!model_.stateMachineStarted) return false;
   const StateSummary current = model_.CurrentStateSummary();
   if (current.id == kNoState) return true;
   // A check in progress is never cut short: the launcher's own, or the game's steps up to the

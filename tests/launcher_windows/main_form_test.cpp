@@ -89,9 +89,11 @@ TEST_F(MainFormTest, ShowMainStartsTheAskedCheckOnlyWhileTheMachineIsIdle) {
     LPARAM enterGame;
     std::vector<int32_t> started;
     bool entersGame;
+    bool machineStarted = true;
   };
   const Case cases[] = {
-      {"no state yet, game check to play", kNoState, kNoState, 1, 1, {kGameStage}, true},
+      {"no state, game check to play", kNoState, kNoState, 1, 1, {kGameStage}, true},
+      {"before the launcher's own first check", kNoState, kNoState, 1, 1, {}, false, false},
       {"idle, game check only", kEnterGameStateId, kGameStage, 1, 0, {kGameStage}, false},
       {"after a failure, game check to play", kExceptionStateId, kGameStage, 1, 1, {kGameStage}, true},
       {"idle, launcher check", kEnterGameStateId, kGameStage, 2, 0, {kLauncherStage}, false},
@@ -111,6 +113,7 @@ TEST_F(MainFormTest, ShowMainStartsTheAskedCheckOnlyWhileTheMachineIsIdle) {
     SCOPED_TRACE(c.name);
     started.clear();
     model_.enterGameAfterCheck = false;
+    model_.stateMachineStarted = c.machineStarted;
     model_.PublishCurrentState(c.id, c.stage);
     ShowWindow(window_, SW_HIDE);
     SendMessageW(window_, LauncherMessage::ShowMain, c.check, c.enterGame);
