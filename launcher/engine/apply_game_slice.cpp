@@ -93,6 +93,7 @@ void ApplyGameUpdateSlice(ApplyUpdateState& state) {
   const VersionMap& patches = model.versionMaps[files.patchMapKey];
   const bool patchesUsed = model.PatchOption > 0 && !patches.empty();
 
+  const size_t appliedBefore = state.applyList.fileList.size();
   const uint32_t sliceStart = DownloadTickNow();
   while (!state.queue.empty() && !TickElapsed(DownloadTickNow(), sliceStart, kApplySliceMillis)) {
     const std::string path = state.queue.front();
@@ -106,8 +107,11 @@ void ApplyGameUpdateSlice(ApplyUpdateState& state) {
   }
 
   WriteApplyList(ApplyListPath(), state.applyList);
+  // The patches of this slice's files are spent once the list records them; earlier slices'
+  // patches went with their own slice.
   if (patchesUsed) {
-    for (const std::string& path : state.applyList.fileList) {
+    for (size_t i = appliedBefore; i < state.applyList.fileList.size(); ++i) {
+      const std::string& path = state.applyList.fileList[i];
       if (patches.count(path) != 0) DeleteLocalFile(PatchFilePath(UpdateFilePath(path)));
     }
   }

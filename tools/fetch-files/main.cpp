@@ -9,8 +9,6 @@
 // files into smaller segments than the launcher's 32 MiB.
 //
 // Exit status: 0 every file arrived, 1 some failed, 2 wrong usage.
-#include <curl/curl.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "launcher/engine/curl_global.h"
 #include "launcher/engine/download_host.h"
 #include "launcher/engine/download_manager.h"
 
 namespace {
+
+// Before anything else of the program, and gone after everything else.
+const CurlGlobal curlGlobal;
 
 constexpr std::chrono::milliseconds kWorkerTick{2};
 
@@ -115,7 +117,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fetch-files: cannot read the list %s\n", options.list.c_str());
     return 2;
   }
-  curl_global_init(CURL_GLOBAL_ALL);
   ToolHost host(options.speedLimit);
   DownloadManager& manager = DownloadManager::Instance();
   manager.SetHost(&host);
@@ -143,6 +144,5 @@ int main(int argc, char** argv) {
 
   manager.Shutdown();
   manager.SetHost(nullptr);
-  curl_global_cleanup();
   return g_failed ? 1 : 0;
 }

@@ -13,8 +13,6 @@
 // Prints the end ("enter game", or "exception <code> <message> <detail>") and exits with 0 when
 // the game would be entered, 1 on the failure state, 2 on wrong usage or when the check does
 // not end in time.
-#include <curl/curl.h>
-
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -29,6 +27,7 @@
 #include "base/thread_registry.h"
 #include "launcher/core/download_hooks.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/engine/curl_global.h"
 #include "launcher/engine/download_files_state.h"
 #include "launcher/engine/download_manager.h"
 #include "launcher/engine/later_states.h"
@@ -37,6 +36,9 @@
 #include "launcher/engine/prepare_state.h"
 
 namespace {
+
+// Before anything else of the program, and gone after everything else.
+const CurlGlobal curlGlobal;
 
 constexpr std::chrono::milliseconds kWorkerTick{2};
 constexpr auto kLongestRun = std::chrono::seconds(60);
@@ -156,7 +158,6 @@ int main(int argc, char** argv) {
                          "[--hold-at-chunk N] [--pre-download]\n");
     return kUsage;
   }
-  curl_global_init(CURL_GLOBAL_ALL);
   std::filesystem::create_directories("save");
   ThreadRegistry::Register(kMiscThreadId);
   LauncherData& model = LauncherData::Instance();
@@ -171,9 +172,7 @@ int main(int argc, char** argv) {
   if (options.preDownload) {
     hooks.makePreDownloadState = [] { return std::make_unique<PreDownloadState>(); };
     model.SetHooks(hooks);
-    const Outcome outcome = RunPreDownload(model);
-    curl_global_cleanup();
-    return outcome;
+    return RunPreDownload(model);
   }
 
   model.InitUpdateState();
@@ -187,6 +186,5 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   model.ResetUpdateState();
   ThreadRegistry::Unregister();
-  curl_global_cleanup();
   return g_outcome == kRunning ? kUsage : g_outcome;
 }
