@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "base/md5.h"
-#include "launcher/engine/patch_in_memory.h"
-#include "launcher/engine/patch_streaming.h"
+#include "launcher/patch/patch_in_memory.h"
+#include "launcher/patch/patch_streaming.h"
 
 extern char** environ;
 

@@ -1,5 +1,6 @@
 # Every library of the tree is the set of .cpp files in its folders, so adding a file needs no
-# edit here. Tests follow the same rule: tests/<library>/*.cpp is one GoogleTest executable.
+# edit here. Tests follow the same rule: tests/<library>/*.cpp, with the sub-folders a library
+# names, is one GoogleTest executable.
 
 function(corvanth_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -24,8 +25,12 @@ endfunction()
 # test support. Each test runs in its own temporary working directory and session folder
 # (tests/support/test_main.cpp arranges that).
 function(corvanth_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  foreach(dir IN LISTS ARG_SUBDIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   if(NOT sources)
     return()
   endif()

@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "launcher/engine/file_handle.h"
-#include "launcher/engine/patch_format.h"
-#include "launcher/engine/patch_in_memory.h"
-#include "launcher/engine/patch_streaming.h"
-#include "launcher/engine/pending_new_file.h"
+#include "base/file_handle.h"
+#include "launcher/patch/patch_format.h"
+#include "launcher/patch/patch_in_memory.h"
+#include "launcher/patch/patch_streaming.h"
+#include "launcher/patch/pending_new_file.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "launcher/core/game_version.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
-#include "launcher/engine/download_manager.h"
-#include "launcher/engine/figure_text.h"
-#include "launcher/engine/url_escape.h"
+#include "launcher/download/download_manager.h"
+#include "launcher/download/figure_text.h"
+#include "launcher/download/url_escape.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_download_host.h"
-#include "launcher/engine/download_manager.h"
-#include "launcher/engine/state.h"
+#include "launcher/download/download_manager.h"
+#include "launcher/update/state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/launcher_dirs.h"
 #include "base/path_text.h"
 #include "launcher/core/launcher_message.h"
-#include "launcher/engine/state.h"
+#include "launcher/update/state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "base/thread_registry.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
-#include "launcher/engine/state.h"
+#include "launcher/update/state.h"
 
 LauncherData::StateCallScope::StateCallScope(LauncherData& model) : model_(model) { ++model_.stateCallDepth_; }
 

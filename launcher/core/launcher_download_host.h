@@ -6,7 +6,7 @@
 // goes through the model's guarded operations.
 #pragma once
 
-#include "launcher/engine/download_host.h"
+#include "launcher/download/download_host.h"
 
 class LauncherData;
 

@@ -2,7 +2,7 @@
 
 #include "base/thread_registry.h"
 #include "launcher/core/launcher_data.h"
-#include "launcher/engine/state.h"
+#include "launcher/update/state.h"
 
 MiscThread::MiscThread(LauncherData& model, LauncherHooks hooks)
     : zbase::FrameworkThread("MiscThread"), model_(model), hooks_(std::move(hooks)) {}

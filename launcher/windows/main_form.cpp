@@ -2,8 +2,8 @@
 
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
-#include "launcher/engine/cancel_requested.h"
-#include "launcher/engine/state.h"
+#include "launcher/patch/cancel_requested.h"
+#include "launcher/update/state.h"
 #include "launcher/windows/native_window_class.h"
 
 namespace {

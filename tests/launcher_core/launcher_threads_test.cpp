@@ -12,7 +12,7 @@
 #include "base/thread_registry.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/core/main_thread.h"
-#include "launcher/engine/state.h"
+#include "launcher/update/state.h"
 #include "platform/testing/clock.h"
 #include "tests/launcher_core/launcher_run.h"
 #include "tests/platform/window_helpers.h"

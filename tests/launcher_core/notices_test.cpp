@@ -8,7 +8,7 @@
 
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
-#include "launcher/engine/state.h"
+#include "launcher/update/state.h"
 #include "tests/launcher_core/message_windows.h"
 #include "tests/support/recording_state.h"
 #include "tests/support/registered_thread.h"

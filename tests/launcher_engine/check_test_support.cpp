@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "launcher/core/download_hooks.h"
-#include "launcher/engine/prepare_state.h"
-#include "launcher/engine/state.h"
-#include "launcher/engine/state.h"
+#include "launcher/update/prepare_state.h"
+#include "launcher/update/state.h"
+#include "launcher/update/state.h"
 #include "tests/support/file_bytes.h"
 
 namespace checktest {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "launcher/core/launcher_data.h"
-#include "launcher/engine/later_states.h"
-#include "launcher/engine/state.h"
+#include "launcher/update/later_states.h"
+#include "launcher/update/state.h"
 #include "tests/launcher_core/message_windows.h"
 #include "tests/support/http_server.h"
 #include "tests/support/recording_state.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "launcher/engine/download_host.h"
-#include "launcher/engine/download_manager.h"
+#include "launcher/download/download_host.h"
+#include "launcher/download/download_manager.h"
 #include "tests/launcher_engine/patch_test_files.h"
 #include "tests/support/http_server.h"
 

@@ -9,8 +9,8 @@
 
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
-#include "launcher/engine/cancel_requested.h"
-#include "launcher/engine/state.h"
+#include "launcher/patch/cancel_requested.h"
+#include "launcher/update/state.h"
 #include "tests/launcher_windows/ui_thread.h"
 #include "tests/support/registered_thread.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/json_file.h"
-#include "launcher/engine/download_manager.h"
+#include "launcher/download/download_manager.h"
 #include "tests/support/endpoint_host.h"
 #include "tests/support/http_server.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "launcher/engine/endpoints.h"
+#include "launcher/download/endpoints.h"
 #include "platform/kernel/text.h"
 
 namespace testsupport {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "launcher/engine/state.h"
+#include "launcher/update/state.h"
 #include "tests/base/loop_test_support.h"
 
 namespace testsupport {

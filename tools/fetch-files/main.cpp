@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/engine/curl_global.h"
-#include "launcher/engine/download_host.h"
-#include "launcher/engine/download_manager.h"
+#include "launcher/download/curl_global.h"
+#include "launcher/download/download_host.h"
+#include "launcher/download/download_manager.h"
 
 namespace {
 

@@ -1,0 +1,65 @@
+// One segment transfer of a file download, and the request a file download was made with.
+// Tasks are created and owned by the DownloadManager and touched only on the worker thread
+// (the manager's lock guards the list of active tasks, not the tasks).
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "launcher/download/curl_handles.h"
+#include "launcher/download/download_callbacks.h"
+#include "base/file_handle.h"
+#include "launcher/download/transfer_meter.h"
+
+// The base URLs a file is fetched from. Each file keeps the copy it was queued with, so a
+// caller that changes the manager's mirrors later does not move its index.
+using MirrorList = std::shared_ptr<const std::vector<std::string>>;
+
+// The arguments of one DownloadManager::DownloadFile.
+struct FileRequest {
+  std::string urlPath;
+  std::string localPath;
+  std::string pathKey;  // the local path made absolute: one key for every spelling of it
+  std::string md5;
+  int64_t size = 0;
+  FileDoneCallback fileDone = nullptr;
+  SpeedCallback speedCallback = nullptr;
+  int32_t user = 0;
+  int32_t attempt = 0;
+  int32_t mirrorIndex = 0;
+  MirrorList mirrors;
+};
+
+struct DownloadTask {
+  std::string urlPath;    // the file's path below a mirror's base URL
+  std::string localPath;  // the file on disk
+  std::string pathKey;    // the file's FileRequest::pathKey
+  std::string md5;        // expected MD5 of the whole file; empty: no check
+  EasyHandle handle;      // from the manager's pool while the task is started
+  FileHandle file;        // open while the task is started
+  int32_t attempt = 0;    // failed attempts on the current mirror
+  int32_t mirrorIndex = 0;
+  int32_t user = 0;
+  uint32_t lastFlushTick = 0;  // when the file was last flushed and the record updated
+  int32_t segmentIndex = 0;
+  int64_t begin = 0;  // next offset to fetch; the segment is complete when begin > end
+  int64_t end = -1;   // last offset of the segment, inclusive
+  int64_t fileSize = 0;
+  char errorBuffer[CURL_ERROR_SIZE] = {};  // libcurl's text of the last transfer's error
+  FileDoneCallback fileDone = nullptr;
+  SpeedCallback speedCallback = nullptr;
+  MirrorList mirrors;
+
+  // State of the running transfer.
+  int64_t beginAtStart = 0;   // begin when the transfer started: did the attempt make progress?
+  int64_t recordedBegin = 0;  // begin as the resume record last heard it
+  int64_t answerStart = -1;   // first offset of the answer's Content-Range, -1 without one
+  int64_t filePosition = -1;  // where the open file stands, -1 when unknown
+  bool answerChecked = false;
+  bool answerAccepted = false;
+  TransferMeter meter;  // the speed limit
+};

@@ -1,7 +1,0 @@
-#include "launcher/engine/curl_global.h"
-
-#include <curl/curl.h>
-
-CurlGlobal::CurlGlobal() { curl_global_init(CURL_GLOBAL_ALL); }
-
-CurlGlobal::~CurlGlobal() { curl_global_cleanup(); }

@@ -1,7 +1,0 @@
-#include "launcher/engine/join_url.h"
-
-std::string JoinUrl(const std::string& base, const std::string& path) {
-  if (base.empty()) return path;
-  if (base.back() == '/') return base + path;
-  return base + "/" + path;
-}

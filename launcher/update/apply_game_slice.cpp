@@ -1,0 +1,119 @@
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/safe_relative_path.h"
+#include "launcher/core/launcher_data.h"
+#include "launcher/core/launcher_message.h"
+#include "launcher/update/apply_update_state.h"
+#include "launcher/download/download_manager.h"
+#include "launcher/download/download_tick.h"
+#include "launcher/download/local_file.h"
+#include "launcher/update/patch_names.h"
+#include "launcher/update/stage_files.h"
+#include "launcher/update/update_errors.h"
+#include "launcher/update/update_files.h"
+
+namespace {
+
+constexpr float kWholeProgress = 100.0f;
+
+// Puts the checked new file at `source` in place of `target`: renamed where the volume allows,
+// else copied, and then only in place once the copy has the content.
+bool PlaceFile(const std::string& source, const std::string& target, const FileInfo& info) {
+  const std::wstring from = WidePath(source);
+  const std::wstring to = WidePath(target);
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  if (!CopyFileW(from.c_str(), to.c_str(), FALSE) || !FileHasContent(target, info)) return false;
+  DeleteFileW(from.c_str());
+  return true;
+}
+
+// Applies one game file; false, with the failure listed, when it could not be.
+bool ApplyGameFile(const std::string& path, const FileInfo& info, bool patched, std::vector<std::string>& failed) {
+  if (!IsSafeRelativePath(path)) {
+    failed.push_back(path);
+    return false;
+  }
+  const std::string source = UpdateFilePath(path);
+  const std::string target = InstalledFilePath(kGameStage, path);
+  CreateParentFolder(target);
+  if (FileHasContent(target, info)) {
+    // Put in place by an earlier run that stopped before recording it.
+    DeleteLocalFile(source);
+  } else {
+    if (!FileHasContent(source, info)) {
+      const int32_t patchCode = patched ? MakeFileFromPatch(PatchBasePath(kGameStage, path), source, info) : -1;
+      if (!patched || patchCode != 0) {
+        failed.push_back(patched ? path + "(" + std::to_string(patchCode) + ")" : path);
+        return false;
+      }
+    }
+    if (!PlaceFile(source, target, info)) {
+      failed.push_back(path);
+      return false;
+    }
+  }
+  const std::string alias = GameFileAliasPath(path);
+  if (alias.empty() || FileHasContent(alias, info)) return true;
+  CreateParentFolder(alias);
+  if (CopyFileW(WidePath(target).c_str(), WidePath(alias).c_str(), FALSE) && FileHasContent(alias, info)) return true;
+  failed.push_back(path);
+  return false;
+}
+
+void FinishGameUpdate(ApplyUpdateState& state) {
+  if (!state.failed.empty()) {
+    state.message = kApplyFailedText;
+    state.detail = " ";
+    for (const std::string& entry : state.failed) state.detail += entry + " ";
+    state.result = -1;
+    return;
+  }
+  LauncherData& model = LauncherData::Instance();
+  const StageFiles files = FilesOfStage(kGameStage);
+  if (CopyFileW(files.fetchedMapPath.c_str(), files.mapPath.c_str(), FALSE)) {
+    DeleteLocalFile(ApplyListPath());
+    DeleteFileW(files.fetchedMapPath.c_str());
+    model.ReadGameVersion();
+  }
+  if (!model.GetInstallLog().firstInstall) {
+    DownloadManager::Instance().ReportDownloadEnd("23", "apply_update_game_success", false);
+  }
+  state.result = 1;
+}
+
+}  // namespace
+
+void ApplyGameUpdateSlice(ApplyUpdateState& state) {
+  LauncherData& model = LauncherData::Instance();
+  const StageFiles files = FilesOfStage(kGameStage);
+  const VersionMap& update = model.versionMaps[files.updateMapKey];
+  const VersionMap& patches = model.versionMaps[files.patchMapKey];
+  const bool patchesUsed = model.PatchOption > 0 && !patches.empty();
+
+  const size_t appliedBefore = state.applyList.fileList.size();
+  const uint32_t sliceStart = DownloadTickNow();
+  while (!state.queue.empty() && !TickElapsed(DownloadTickNow(), sliceStart, kApplySliceMillis)) {
+    const std::string path = state.queue.front();
+    state.queue.pop_front();
+    const auto entry = update.find(path);
+    if (entry == update.end()) continue;
+    if (!ApplyGameFile(path, entry->second, patchesUsed && patches.count(path) != 0, state.failed)) continue;
+    state.applyList.fileList.push_back(path);
+    const float left = static_cast<float>(state.queue.size()) * kWholeProgress / static_cast<float>(state.total);
+    model.NotifyMainWindow(LauncherMessage::CheckProgress, 0, static_cast<LPARAM>(kWholeProgress - left));
+  }
+
+  WriteApplyList(ApplyListPath(), state.applyList);
+  // The patches of this slice's files are spent once the list records them; earlier slices'
+  // patches went with their own slice.
+  if (patchesUsed) {
+    for (size_t i = appliedBefore; i < state.applyList.fileList.size(); ++i) {
+      const std::string& path = state.applyList.fileList[i];
+      if (patches.count(path) != 0) DeleteLocalFile(PatchFilePath(UpdateFilePath(path)));
+    }
+  }
+  if (state.queue.empty()) FinishGameUpdate(state);
+}

@@ -1,0 +1,67 @@
+#include "launcher/update/apply_update_state.h"
+
+#include <memory>
+
+#include "launcher/core/launcher_data.h"
+#include "launcher/core/launcher_message.h"
+#include "launcher/patch/cancel_requested.h"
+#include "launcher/update/later_states.h"
+
+namespace {
+
+// A game update never replaces the launcher: the launcher's own check does.
+constexpr const char* kLauncherExecutableName = "launcher.exe";
+
+}  // namespace
+
+ApplyUpdateState::ApplyUpdateState(int32_t stage) : State(stage) {}
+
+int32_t ApplyUpdateState::GetId() const { return kApplyUpdateStateId; }
+
+void ApplyUpdateState::Enter(State*) {
+  LauncherData& model = LauncherData::Instance();
+  model.NotifyMainWindow(LauncherMessage::RefreshTexts, 0, 0);
+  result = 0;
+  CancelRequested = false;
+  if (stage == kLauncherStage) {
+    ApplyLauncherUpdate(*this);
+    return;
+  }
+  const std::string remoteVersion = model.Versions().remoteGameVersion;
+  if (ReadApplyList(ApplyListPath(), applyList) && applyList.version != remoteVersion) applyList.fileList.clear();
+  applyList.version = remoteVersion;
+  queue.clear();
+  for (const auto& [path, info] : model.versionMaps[kUpdateGameMap]) {
+    if (path != kLauncherExecutableName) queue.push_back(path);
+  }
+  total = static_cast<int32_t>(queue.size());
+  failed.clear();
+  model.NotifyMainWindow(LauncherMessage::CheckProgress, 0, 0);
+}
+
+void ApplyUpdateState::Tick() {
+  if (stage == kLauncherStage) {
+    if (result == 0) return;
+    if (LauncherData::Instance().resourcesChanged != 0) {
+      result = 0;
+      EnterGameAfterUiReload(*this);
+      return;
+    }
+    HandOver(MakeEnterGameState());
+    return;
+  }
+  if (result == 0) {
+    ApplyGameUpdateSlice(*this);
+    return;
+  }
+  if (result > 0) {
+    HandOver(MakeEnterGameState());
+    return;
+  }
+  HandOverFailure(*this);
+}
+
+void ApplyUpdateState::Exit(State*) {
+  total = 0;
+  queue.clear();
+}

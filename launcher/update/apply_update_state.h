@@ -1,0 +1,51 @@
+// Puts the fetched files of an update in place. The launcher's files are applied at once, except
+// those the running launcher holds (its executable, the browser files, the fonts), which stay in
+// "update" for the self-replacement at exit. The game's files are applied a slice per worker
+// tick, so that the tick keeps the transfers and the game client's replies alive, with a record
+// ("apply_list.txt") of the files done so far, so that an update stopped at any point resumes.
+// When every file is in place the fetched version map replaces the installed one.
+//
+// A file counts as applied only once the installed copy has the MD5 the new version map names;
+// one that has it already is skipped.
+//
+// Threads: worker only (the streaming applier reads CancelRequested, set by the UI thread).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "launcher/core/apply_list.h"
+#include "launcher/core/version_map.h"
+#include "launcher/update/state.h"
+
+// A game slice goes on with the next file while less than this has passed since it began.
+inline constexpr uint32_t kApplySliceMillis = 1000;
+
+class ApplyUpdateState : public State {
+ public:
+  explicit ApplyUpdateState(int32_t stage);
+
+  int32_t GetId() const override;
+  // Launcher stage: applies the update. Game stage: lists the files to apply, leaving out those
+  // an earlier apply of the same version has recorded.
+  void Enter(State* previous) override;
+  // Game stage: one slice while the apply runs; then the game state, or the failure state with
+  // the retry box. Launcher stage: the game state, after the UI has reloaded its resources when
+  // the update changed them.
+  void Tick() override;
+  void Exit(State* next) override;
+
+  int32_t total = 0;
+  std::deque<std::string> queue;
+  std::vector<std::string> failed;
+  ApplyList applyList;
+};
+
+// The whole launcher update in one call: sets the state's result (1, or -1 with "Apply Failed"
+// and the failed paths) and the self-replacement's flags and lists.
+void ApplyLauncherUpdate(ApplyUpdateState& state);
+// Applies game files from the state's queue for at most about one second (at least one file),
+// then records them; once the queue is empty, sets the result as ApplyLauncherUpdate does.
+void ApplyGameUpdateSlice(ApplyUpdateState& state);

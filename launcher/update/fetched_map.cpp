@@ -1,0 +1,25 @@
+#include "launcher/update/fetched_map.h"
+
+#include <string>
+
+#include "base/folders.h"
+#include "base/path_text.h"
+#include "base/whole_file.h"
+#include "launcher/core/launcher_data.h"
+#include "launcher/update/state.h"
+
+bool SaveFetchedMap(const StageFiles& files, std::string_view text) {
+  std::wstring folder;
+  std::wstring name;
+  if (SplitPath(files.fetchedMapPath, folder, name) && !IsDirectory(folder)) CreateDirectories(folder);
+  return WriteWholeFile(files.fetchedMapPath, text);
+}
+
+void TakeFetchedMapVersion(int32_t stage, std::string_view text) {
+  std::string version;
+  VersionValueOfText(text, version, std::string());
+  LauncherData::Instance().ChangeVersions([&](VersionStrings& versions) {
+    if (stage != kLauncherStage) versions.remoteGameVersion = version;
+    versions.downloadGameVersion = version;
+  });
+}

@@ -1,0 +1,205 @@
+// Speed and time-left figures, their notices and the speed limit changed while transfers run:
+// on the manual clock where the figures' cadence matters, against a throttled loopback server
+// where the figures must match a real rate.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/whole_file.h"
+#include "launcher/download/download_manager.h"
+#include "platform/testing/clock.h"
+#include "tests/launcher_engine/download_test_support.h"
+#include "tests/support/http_server.h"
+
+namespace downloadtest {
+namespace {
+
+using std::chrono::milliseconds;
+using testsupport::HttpFaultRule;
+using Figures = std::vector<std::pair<int64_t, int64_t>>;
+
+void SampleSpeed(int32_t, double bytesPerSecond) { DownloadManager::Instance().AddSpeedSample(bytesPerSecond); }
+
+class ClockedTest : public DownloadTest {
+ protected:
+  // Moves the manual clock on and lets the manager's next step read it.
+  void Advance(milliseconds by) {
+    clock_.Advance(by);
+    manager().Pump();
+  }
+
+  platform::testing::ManualClock clock_;
+};
+
+TEST_F(ClockedTest, SpeedNoticesComeAtMostOnceASecondAndNeverWhilePaused) {
+  manager().Pump();
+  const milliseconds steps[] = {milliseconds(0), milliseconds(400), milliseconds(400), milliseconds(200),
+                                milliseconds(600), milliseconds(400)};
+  for (milliseconds step : steps) {
+    Advance(step);
+    manager().AddSpeedSample(1000);
+  }
+  // At 0, 1000 and 2000 ms.
+  EXPECT_EQ(host_.speeds.size(), 3u);
+
+  manager().Pause();
+  Advance(milliseconds(1500));
+  manager().AddSpeedSample(1000);
+  EXPECT_EQ(host_.speeds.size(), 3u);
+
+  manager().Resume();
+  manager().AddSpeedSample(1000);
+  EXPECT_EQ(host_.speeds.size(), 4u);
+}
+
+TEST_F(ClockedTest, ProgressNoticesComeAtMostOnceASecondAndAtTheEnd) {
+  constexpr int kFiles = 5;
+  const std::string bytes = "present already";
+  for (int i = 0; i < kFiles; ++i) ASSERT_TRUE(WriteWholeFile("f" + std::to_string(i), bytes));
+  manager().SetTotalBytes(kFiles * static_cast<int64_t>(bytes.size()));
+  auto credit = [&](int i) { Download("f" + std::to_string(i), "f" + std::to_string(i), Md5Text(bytes), bytes.size()); };
+
+  manager().Pump();
+  credit(0);  // 0 ms
+  Advance(milliseconds(600));
+  credit(1);
+  manager().Pause();
+  Advance(milliseconds(600));
+  credit(2);  // 1200 ms, but paused
+  manager().Resume();
+  credit(3);  // 1200 ms
+  Advance(milliseconds(100));
+  credit(4);  // the last bytes of the batch
+
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  EXPECT_EQ(host_.progress, (Figures{{kFiles * size, 1 * size}, {kFiles * size, 4 * size}, {kFiles * size, 5 * size}}));
+}
+
+TEST_F(ClockedTest, SpeedIsTheSamplesAverageTimesTheActiveTransfers) {
+  // Two transfers that stay active: their answers stall after the headers.
+  const std::string first = Serve("a.pak", PatternBytes(1000, 1));
+  const std::string second = Serve("b.pak", PatternBytes(1000, 2));
+  server_.AddFault(HttpFaultRule::Stall(first, 0));
+  server_.AddFault(HttpFaultRule::Stall(second, 0));
+  Download("a.pak", "a.pak", "", 1000);
+  Download("b.pak", "b.pak", "", 1000);
+  ASSERT_TRUE(PumpUntil([&] { return server_.StallCount() == 2; }));
+  constexpr int64_t kSample = 3000;
+  manager().SetTotalBytes(20 * kSample);
+
+  manager().AddSpeedSample(kSample);  // the first sample is figured at once
+  EXPECT_EQ(manager().lowestSpeed(), kLowestSpeedStart);
+  for (int i = 0; i < 29; ++i) manager().AddSpeedSample(kSample);
+  Advance(milliseconds(1000));
+  manager().AddSpeedSample(kSample);  // 31 samples
+  EXPECT_EQ(manager().lowestSpeed(), 2 * kSample);
+  EXPECT_EQ(manager().highestSpeed(), 2 * kSample);
+  ASSERT_EQ(host_.speeds.size(), 2u);
+  // 20 samples' worth left at twice a sample's rate.
+  EXPECT_EQ(host_.speeds.back(), std::make_pair(int64_t{10}, 2 * kSample));
+}
+
+TEST_F(ClockedTest, AChangedLimitDropsTheSamplesOfItsModeOnly) {
+  manager().Pump();
+  for (int i = 0; i < 40; ++i) manager().AddSpeedSample(1000);
+
+  manager().SetSpeedLimit(1);  // not the mode of the running downloads
+  Advance(milliseconds(1000));
+  manager().AddSpeedSample(4000);
+  EXPECT_EQ(manager().speed(), (40 * 1000 + 4000) / 41);
+
+  manager().SetSpeedLimit(0);
+  Advance(milliseconds(1000));
+  manager().AddSpeedSample(4000);
+  EXPECT_EQ(manager().speed(), 4000);
+}
+
+TEST_F(ClockedTest, AChangedLimitReachesTheRunningTransfersFromAnotherThread) {
+  // The clock stands still: a limited transfer takes nothing until the limit goes.
+  host_.speedLimit = 10;
+  const std::string bytes = PatternBytes(3000, 3);
+  const std::string path = Serve("a.pak", bytes);
+  Download("a.pak", "a.pak", Md5Text(bytes), bytes.size());
+  ASSERT_TRUE(PumpUntil([&] { return server_.RequestCount(path) == 1; }));
+  for (int i = 0; i < 20; ++i) manager().Pump();
+  EXPECT_EQ(manager().downloadedBytes(), 0);
+
+  std::thread settings([&] {
+    host_.speedLimit = 0;
+    manager().SetSpeedLimit(0);
+  });
+  settings.join();
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+
+  EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
+  EXPECT_EQ(LocalFileText("a.pak"), bytes);
+  EXPECT_EQ(server_.RequestCount(path), 1);
+}
+
+TEST_F(ClockedTest, ReportsCarryTheBatchsAverageOverItsTime) {
+  constexpr int64_t kMebibyte = 1 << 20;
+  const std::string present(kMebibyte / 2, 'p');
+  ASSERT_TRUE(WriteWholeFile("present.pak", present));
+  const std::string fetched = PatternBytes(2 * kMebibyte, 5);
+  Serve("fetched.pak", fetched);
+  host_.figures.downloadTime = 7;
+  manager().SetSegmentSizeForTesting(2 * kMebibyte);
+
+  manager().ResetStatistics();
+  manager().ReportProgress("pause");
+  manager().ReportDownloadEnd("15", "click_launch_pause_game", true);
+  EXPECT_TRUE(host_.reports.empty()) << "no speed yet";
+
+  Download("present.pak", "present.pak", Md5Text(present), present.size());
+  Download("fetched.pak", "fetched.pak", Md5Text(fetched), fetched.size());
+  ASSERT_TRUE(PumpUntilOutcomes(2));
+  Advance(milliseconds(4000));
+  manager().AddSpeedSample(1000);
+  manager().ReportProgress("pause");
+  manager().ReportDownloadEnd("15", "click_launch_pause_game", true);
+
+  // Only the fetched bytes count: 2 MiB in 4 seconds.
+  EXPECT_EQ(host_.reports, (std::vector<std::string>{"pause 0.500 0.002", "15 click_launch_pause_game 0.500 0.002 4"}));
+  EXPECT_EQ(host_.figures.downloadSpeed, kMebibyte / 2);
+  EXPECT_EQ(host_.figures.downloadSize, static_cast<int64_t>(present.size() + fetched.size()));
+  EXPECT_EQ(host_.figures.downloadTime, 11);
+}
+
+TEST_F(DownloadTest, FiguresFollowAThrottledServer) {
+  constexpr int64_t kRate = 200000;
+  constexpr int64_t kSize = 4 * kRate;
+  const std::string bytes = PatternBytes(kSize, 4);
+  const std::string path = Serve("a.pak", bytes);
+  server_.AddFault(HttpFaultRule::Slow(path, kRate));
+  manager().SetSegmentSizeForTesting(kSize);
+  manager().ResetStatistics();
+  const auto start = std::chrono::steady_clock::now();
+
+  manager().DownloadFile("a.pak", "a.pak", Md5Text(bytes), kSize, &RecordOutcome, &SampleSpeed, 0);
+  manager().SetTotalBytes(kSize);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  const auto end = std::chrono::steady_clock::now();
+
+  ASSERT_EQ(Outcomes()[0].code, kDownloadSucceeded);
+  EXPECT_EQ(manager().lowestSpeedUrl(), "a.pak");
+  int checked = 0;
+  for (size_t i = 0; i < host_.speeds.size(); ++i) {
+    // The first second's figures come from the transfer's first moments.
+    if (host_.speedTimes[i] - start < milliseconds(1000)) continue;
+    ++checked;
+    const auto [remaining, speed] = host_.speeds[i];
+    EXPECT_NEAR(speed, kRate, kRate * 0.1) << "notice " << i;
+    const double left = std::chrono::duration<double>(end - host_.speedTimes[i]).count();
+    // Whole seconds, rounded down.
+    EXPECT_NEAR(remaining, left, 1 + left * 0.1) << "notice " << i;
+  }
+  EXPECT_GE(checked, 2);
+  EXPECT_NEAR(manager().lowestSpeed(), kRate, kRate * 0.1);
+}
+
+}  // namespace
+}  // namespace downloadtest

@@ -1,0 +1,442 @@
+// A game update from the version check to the game: the files fetched whole or as real patches
+// from the loopback server, taken over from a pre-download, and put in place a slice at a time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/json_file.h"
+#include "launcher/core/apply_list.h"
+#include "launcher/core/launcher_message.h"
+#include "launcher/update/apply_update_state.h"
+#include "launcher/update/download_files_state.h"
+#include "launcher/download/download_manager.h"
+#include "launcher/update/patch_names.h"
+#include "launcher/patch/patch_streaming.h"
+#include "launcher/update/update_errors.h"
+#include "platform/testing/clock.h"
+#include "tests/launcher_engine/check_test_support.h"
+#include "tests/launcher_engine/patch_test_files.h"
+#include "tests/launcher_engine/update_test_support.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/patch_files.h"
+
+namespace {
+
+using updatetest::Files;
+using updatetest::GameVersion;
+
+constexpr auto kRunLimit = std::chrono::seconds(60);
+
+class UpdateTest : public checktest::CheckTest {
+ protected:
+  void SetUp() override {
+    CheckTest::SetUp();
+    LaterStates later = RecordedLaterStates();
+    later.makeDownloadFilesState = [](int32_t stage) -> std::unique_ptr<State> {
+      return std::make_unique<DownloadFilesState>(stage);
+    };
+    SetLaterStates(later);
+  }
+  void TearDown() override {
+    SetStreamingPatchHooksForTesting({});
+    DownloadManager::Instance().SetSegmentSizeForTesting(kSegmentSize);
+    PatchNameUsesDiffSuffix = false;
+    CheckTest::TearDown();
+  }
+
+  // The old version installed, the new one served with or without patches.
+  void Prepare(bool patches = true, const std::string& suffix = ".patch") {
+    updatetest::WriteTree("game", old_.files);
+    InstallGame(updatetest::MapOf(old_));
+    AnswerDirectory(GameAnswer());
+    patches_ = updatetest::ServeUpdate(server_, kContentFolder, old_, new_, patches, suffix);
+  }
+
+  // Runs a game check and ticks the machine and the transfers until the game or the failure
+  // state is asked for (bounded). Returns the later state.
+  checktest::LaterState RunUpdate() {
+    later_.clear();
+    RunCheck(kGameStage);
+    return TickUntilEnd();
+  }
+  // Ticks on; `stop` (asked on the worker) ends the run early.
+  checktest::LaterState TickUntilEnd(std::function<bool()> stop = [] { return false; }) {
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      bool ended = false;
+      worker_.RunAndWait([&] {
+        for (int step = 0; step < 20 && !ended; ++step) {
+          const int32_t id = model().CurrentStateSummary().id;
+          ended = stop() || id == kEnterGameStateId || id == kExceptionStateId;
+          if (ended) break;
+          model().TickStates();
+          DownloadManager::Instance().Pump();
+        }
+      });
+      if (ended) break;
+    }
+    return later_.empty() ? checktest::LaterState{} : later_.back();
+  }
+
+  // The game folder holds the new version (and the files it no longer lists), and nothing is
+  // left in "update".
+  void ExpectNewGame() {
+    Files expected = new_.files;
+    for (const auto& [path, bytes] : old_.files) expected.emplace(path, bytes);
+    EXPECT_EQ(updatetest::ReadTree("game"), expected);
+    EXPECT_EQ(testsupport::FileBytes("game/version_map.txt"), updatetest::MapOf(new_));
+    EXPECT_EQ(updatetest::ReadTree("update"), Files{});
+    EXPECT_EQ(model().Versions().localGameVersion, new_.version);
+  }
+
+  int Requests(const std::string& path) { return server_.RequestCount(kContentFolder + path); }
+  std::string PatchPath(const std::string& path, const std::string& suffix = ".patch") {
+    return "patchs/" + old_.version + "/" + path + suffix;
+  }
+
+  GameVersion old_ = updatetest::OldGame();
+  GameVersion new_ = updatetest::NewGame();
+  Files patches_;
+};
+
+TEST_F(UpdateTest, ChangedFilesArriveAsPatchesOrWholeAndTheNewMapIsInstalled) {
+  // The suffix the servers name patches with: the probe finds "ZEPH.exe.patch" or not (so the
+  // ".qgdiff" case comes before the server has any ".patch").
+  struct Case {
+    int32_t patchOption;
+    std::string suffix;
+  } cases[] = {{2, ".qgdiff"}, {0, ".patch"}, {1, ".patch"}, {2, ".patch"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.patchOption << c.suffix);
+    std::filesystem::remove_all("game");
+    std::filesystem::remove_all("update");
+    model().PatchOption = c.patchOption;
+    Prepare(true, c.suffix);
+    const int patchesBefore = Requests(PatchPath("data/a.pak", c.suffix));
+    const int wholeBefore = Requests("data/a.pak");
+
+    EXPECT_EQ(RunUpdate().name, "enter game");
+    ExpectNewGame();
+    const bool patched = c.patchOption > 0;
+    EXPECT_EQ(Requests(PatchPath("data/a.pak", c.suffix)) - patchesBefore, patched ? 1 : 0);
+    EXPECT_EQ(Requests("data/a.pak") - wholeBefore, patched ? 0 : 1);
+  }
+  EXPECT_EQ(Requests("data/b.pak"), 0) << "an unchanged file is not fetched";
+}
+
+TEST_F(UpdateTest, ADamagedInstalledFileIsFetchedWholeInsteadOfPatched) {
+  Prepare();
+  testsupport::WriteFileBytes("game/data/a.pak", "damaged");
+
+  EXPECT_EQ(RunUpdate().name, "enter game");
+  ExpectNewGame();
+  EXPECT_EQ(Requests(PatchPath("data/a.pak")), 0);
+  EXPECT_EQ(Requests("data/a.pak"), 1);
+  EXPECT_EQ(Requests(PatchPath("ZEPH.exe")), 2) << "the probe, then the patch";
+}
+
+TEST_F(UpdateTest, WithoutAContentServerTheGameUpdateEndsInTheRetryBox) {
+  const checktest::LaterState* failed = nullptr;
+  worker_.RunAndWait([&] {
+    DownloadManager::Instance().SetDlcUrls({});
+    model().ChangeState(std::make_unique<DownloadFilesState>(kGameStage));
+    model().TickStates();
+    failed = later_.empty() ? nullptr : &later_.back();
+  });
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->name, "exception");
+  EXPECT_EQ(failed->message, kNoContentServerText);
+  EXPECT_TRUE(failed->retry);
+}
+
+TEST_F(UpdateTest, AServerThatDiesMidDownloadFailsWithRetryAndTheNextCheckResumes) {
+  Prepare(false);
+  DownloadManager::Instance().SetSegmentSizeForTesting(8192);
+  // The first request for new/c.bin, whichever of its segments it asks for, stalls after a few
+  // bytes (fewer than its shortest segment has).
+  const std::string stalledPath = std::string(kContentFolder) + "new/c.bin";
+  constexpr int64_t kArrived = 100;
+  server_.AddFault(testsupport::HttpFaultRule::Stall(stalledPath, kArrived, 1));
+  const uint16_t port = server_.Port();
+  int64_t changedBytes = 0;
+  for (const auto& [path, bytes] : new_.files) {
+    const auto old = old_.files.find(path);
+    if (old == old_.files.end() || old->second != bytes) changedBytes += static_cast<int64_t>(bytes.size());
+  }
+  // The server dies once every other segment is in and the stalled one's first bytes are
+  // written.
+  long long first = 0;
+  long long last = -1;
+  later_.clear();
+  RunCheck(kGameStage);
+  TickUntilEnd([&] {
+    if (server_.StallCount() == 0) return false;
+    const std::string range = server_.RequestsFor(stalledPath).at(0).range;
+    if (std::sscanf(range.c_str(), "bytes=%lld-%lld", &first, &last) != 2) return true;
+    return DownloadManager::Instance().downloadedBytes() >= changedBytes - (last - first + 1) + kArrived;
+  });
+  ASSERT_EQ(server_.StallCount(), 1);
+  server_.Stop();
+
+  const checktest::LaterState failed = TickUntilEnd();
+  EXPECT_EQ(failed.name, "exception");
+  EXPECT_EQ(failed.code, -3);
+  EXPECT_TRUE(failed.retry);
+
+  testsupport::HttpServer back(port);
+  back.SetHandler(std::string(kGateFolder) + "get/urls", [answer = GameAnswer()](const testsupport::HttpRequest&) {
+    testsupport::HttpResponse response;
+    response.body = answer;
+    return response;
+  });
+  updatetest::ServeUpdate(back, kContentFolder, old_, new_, false);
+  EXPECT_EQ(RunUpdate().name, "enter game");
+  ExpectNewGame();
+  const std::vector<testsupport::HttpRequest> resumed = back.RequestsFor(stalledPath);
+  ASSERT_EQ(resumed.size(), 1u) << "the segments that had arrived are not fetched again";
+  EXPECT_EQ(resumed[0].range, "bytes=" + std::to_string(first + kArrived) + "-" + std::to_string(last))
+      << "nor the bytes of the stalled one";
+}
+
+TEST_F(UpdateTest, TheGameIsAppliedInSlicesOfLessThanASecondRecordedAfterEachSlice) {
+  // Ten patched files, each passing one chunk boundary of the streaming applier, where the
+  // clock moves on by a third of a second: files start at 0, 333, 666 and 999 ms of a slice.
+  for (int i = 0; i < 10; ++i) {
+    const std::string path = "s/" + std::to_string(i) + ".pak";
+    old_.files[path] = testsupport::Binary(1500, 20 + i);
+    new_.files[path] = old_.files[path];
+    new_.files[path][700] ^= 1;
+  }
+  new_.files["ZEPH.exe"] = old_.files["ZEPH.exe"];
+  new_.files["data/a.pak"] = old_.files["data/a.pak"];
+  new_.files.erase("new/c.bin");
+  Prepare();
+  RunCheck(kGameStage);
+  TickUntilEnd([] { return LauncherData::Instance().CurrentStateSummary().id == kApplyUpdateStateId; });
+  ASSERT_EQ(model().CurrentStateSummary().id, kApplyUpdateStateId) << later_.back().message << later_.back().detail;
+
+  platform::testing::ManualClock clock;
+  StreamingPatchTestHooks hooks;
+  hooks.chunkBytes = 1024;
+  hooks.atChunkBoundary = [&clock](int64_t) { clock.Advance(std::chrono::milliseconds(333)); };
+  SetStreamingPatchHooksForTesting(hooks);
+  // The files recorded after each tick; the last slice ends the apply, and the record with it.
+  std::vector<size_t> recorded;
+  for (int tick = 0; tick < 3; ++tick) {
+    worker_.RunAndWait([] { LauncherData::Instance().TickStates(); });
+    ApplyList list;
+    if (ReadApplyList("update/apply_list.txt", list)) {
+      EXPECT_EQ(list.version, new_.version);
+    }
+    recorded.push_back(list.fileList.size());
+  }
+  EXPECT_EQ(recorded, (std::vector<size_t>{4, 8, 0}));
+  EXPECT_EQ(TickUntilEnd().name, "enter game");
+  ExpectNewGame();
+  EXPECT_EQ(NoticesOf(LauncherMessage::CheckProgress).back(), 100);
+}
+
+TEST_F(UpdateTest, AFinishedPreDownloadIsTakenOverWithoutATransfer) {
+  struct Case {
+    bool preDlcCheck;
+    bool damaged;
+  } cases[] = {{false, false}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.preDlcCheck << c.damaged);
+    std::filesystem::remove_all("game");
+    std::filesystem::remove_all("update");
+    model().PreDlcCheck = c.preDlcCheck;
+    Prepare();
+    const std::string folder = "update/predownload/" + new_.version + "/";
+    const std::string newFile = new_.files["new/c.bin"];
+    testsupport::WriteFileBytes(folder + patchtest::Md5Text(newFile), c.damaged ? "damaged" : newFile);
+    testsupport::WriteFileBytes(folder + patchtest::Md5Text(patches_["data/a.pak"]), patches_["data/a.pak"]);
+    testsupport::WriteFileBytes(folder + patchtest::Md5Text(patches_["ZEPH.exe"]), patches_["ZEPH.exe"]);
+    const int wholeBefore = Requests("new/c.bin");
+    const int patchBefore = Requests(PatchPath("data/a.pak"));
+
+    EXPECT_EQ(RunUpdate().name, "enter game");
+    std::filesystem::remove_all("update/predownload");
+    ExpectNewGame();
+    EXPECT_EQ(Requests("new/c.bin") > wholeBefore, c.damaged);
+    EXPECT_EQ(Requests(PatchPath("data/a.pak")), patchBefore);
+  }
+  EXPECT_TRUE(boxes_.empty()) << "a finished pre-download is taken over silently";
+}
+
+TEST_F(UpdateTest, AnUnfinishedPreDownloadIsResumedFromItsRecordAndThePlayerIsTold) {
+  DownloadManager::Instance().SetSegmentSizeForTesting(8192);
+  Prepare(false);
+  // A pre-download that stopped after the first segment of the new file.
+  const std::string folder = "update/predownload/" + new_.version + "/";
+  const std::string newFile = new_.files["new/c.bin"];
+  const std::string md5 = patchtest::Md5Text(newFile);
+  testsupport::WriteFileBytes(folder + "tmp_predownload_version_map.txt", updatetest::MapOf(new_));
+  std::string partial = newFile.substr(0, 8192);
+  partial.resize(newFile.size(), '\0');
+  testsupport::WriteFileBytes(folder + md5, partial);
+  testsupport::WriteFileBytes(folder + md5 + ".cfg",
+                              "{\"infoList\": [{\"begin\": 8192, \"end\": 16383, \"index\": 1}, {\"begin\": 16384, "
+                              "\"end\": 24575, \"index\": 2}, {\"begin\": 24576, \"end\": 24999, \"index\": 3}], "
+                              "\"md5\": \"" + md5 + "\"}");
+
+  EXPECT_EQ(RunUpdate().name, "enter game");
+  std::filesystem::remove_all("update/predownload");
+  ExpectNewGame();
+  for (const testsupport::HttpRequest& request : server_.RequestsFor(std::string(kContentFolder) + "new/c.bin")) {
+    EXPECT_NE(request.range, "bytes=0-8191");
+  }
+  ASSERT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(UpdateTest, HostileListsAndWrongDigestsEndInTheirErrorsAndTouchNothingOutside) {
+  struct Case {
+    const char* name;
+    std::function<void()> serve;
+    std::string laterName;
+    int32_t code;
+    std::string message;  // a prefix
+    bool gameChanged;
+  } cases[] = {
+      {"a map leaving the folder",
+       [this] {
+         ServeContent("version_map.txt", "{\"list\": {\"../outside.txt\": {\"md5\": \"" +
+                                               patchtest::Md5Text("x") + "\", \"size\": 1}}, \"version\": \"1_0_2\"}");
+         ServeContent("../outside.txt", "x");
+       },
+       "exception", 0, "Load Failed:", false},
+      {"a patch list leaving the folder: files come whole",
+       [this] {
+         ServeContent("patchs/1_0_1/patch_list.txt",
+                        "{\"list\": {\"../../outside.txt\": {\"md5\": \"" + patchtest::Md5Text("x") +
+                            "\", \"size\": 1}}, \"version\": \"1_0_2\"}");
+       },
+       "enter game", 0, "", true},
+      {"a file that is not what the map says",
+       [this] { ServeContent("new/c.bin", testsupport::Binary(25000, 99)); }, "exception", -4, "", false},
+      {"a patch that does not make the mapped file",
+       [this] {
+         const std::string wrong = patchtest::MakeRealPatch(old_.files["data/a.pak"], "other bytes");
+         ServeContent(PatchPath("data/a.pak"), wrong);
+         ServeContent("patchs/1_0_1/patch_list.txt",
+                        updatetest::MapOf({"1_0_2", {{"data/a.pak", wrong}, {"ZEPH.exe", patches_["ZEPH.exe"]}}}));
+       },
+       "exception", 0, "Apply Failed", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("game");
+    std::filesystem::remove_all("update");
+    Prepare();
+    c.serve();
+    const checktest::LaterState end = RunUpdate();
+    EXPECT_EQ(end.name, c.laterName);
+    EXPECT_EQ(end.code, c.code);
+    EXPECT_EQ(end.message.substr(0, c.message.size()), c.message);
+    if (c.gameChanged) {
+      ExpectNewGame();
+    } else {
+      EXPECT_EQ(updatetest::ReadTree("game/data")["a.pak"], old_.files["data/a.pak"]);
+    }
+    EXPECT_FALSE(std::filesystem::exists("../outside.txt"));
+    EXPECT_FALSE(std::filesystem::exists("outside.txt"));
+  }
+}
+
+std::vector<std::string> StringList(const std::string& path) {
+  std::vector<std::string> entries;
+  ReadStringListFile(path, entries);
+  return entries;
+}
+
+TEST_F(UpdateTest, ALauncherUpdateLeavesWhatTheRunningLauncherHoldsForTheSelfReplacement) {
+  struct Case {
+    int32_t patchOption;
+    bool goodPatch;
+    std::string failure;
+  } cases[] = {{1, true, ""}, {2, true, ""}, {1, false, " lib.dll(10000)"}};
+  const std::string oldLibrary = testsupport::Binary(6000, 40);
+  std::string newLibrary = oldLibrary;
+  for (size_t at = 100; at < 2000; at += 3) newLibrary[at] = static_cast<char>(newLibrary[at] ^ 0x21);
+  // Fetched whole: the executable, a browser file, a font, a short name and the resources.
+  const Files fetched = {{"launcher.exe", "new executable"}, {"cef/libcef.so", "browser"}, {"Loma.ttf", "font"},
+                         {"abc", "short"}, {"resources.zip", "archive"}};
+  GameVersion remote{"2.0.0", fetched};
+  remote.files["lib.dll"] = newLibrary;
+  const std::string remoteMap = updatetest::MapOf(remote);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patchOption);
+    std::filesystem::remove_all("update");
+    for (const char* installed : {"launcher_version_map.txt", "resources.zip", "abc"}) std::filesystem::remove(installed);
+    testsupport::WriteFileBytes("lib.dll", oldLibrary);
+    testsupport::WriteFileBytes("launcher.exe", "running executable");
+    updatetest::WriteTree("update", fetched);
+    const std::string patch = c.goodPatch ? patchtest::MakeRealPatch(oldLibrary, newLibrary) : patchtest::Container("damaged");
+    testsupport::WriteFileBytes("update/lib.dll.patch", patch);
+    testsupport::WriteFileBytes("tmp_launcher_version_map.txt", remoteMap);
+    model().PatchOption = c.patchOption;
+    later_.clear();
+    int32_t result = 0;
+    int32_t resourcesChanged = 0;
+    size_t laterAfterTick = 0;
+    std::string message, detail;
+    worker_.RunAndWait([&] {
+      std::string errors;
+      ParseVersionMap(remoteMap, model().ClearVersionMap(kUpdateLauncherMap), errors);
+      ParseVersionMap(updatetest::MapOf({"2.0.0", {{"lib.dll", patch}}}), model().ClearVersionMap(kLauncherPatchMap),
+                      errors);
+      model().ChangeState(std::make_unique<ApplyUpdateState>(kLauncherStage));
+      const State* applied = model().CurrentState();
+      result = applied->result;
+      message = applied->message;
+      detail = applied->detail;
+      resourcesChanged = model().resourcesChanged;
+      model().TickStates();
+      laterAfterTick = later_.size();
+    });
+
+    EXPECT_EQ(testsupport::FileBytes("abc"), "short") << "a short name is no font";
+    EXPECT_EQ(testsupport::FileBytes("resources.zip"), "archive");
+    EXPECT_EQ(testsupport::FileBytes("launcher.exe"), "running executable");
+    EXPECT_EQ(testsupport::FileBytes("update/launcher.exe"), "new executable");
+    EXPECT_EQ(testsupport::FileBytes("update/cef/libcef.so"), "browser");
+    EXPECT_FALSE(std::filesystem::exists("cef/libcef.so"));
+    EXPECT_FALSE(std::filesystem::exists("Loma.ttf"));
+    EXPECT_EQ(resourcesChanged, 1);
+    EXPECT_EQ(laterAfterTick, 0u) << "the game waits for the UI's reload";
+    if (c.failure.empty()) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(testsupport::FileBytes("lib.dll"), newLibrary);
+      EXPECT_FALSE(std::filesystem::exists("update/lib.dll.patch"));
+      EXPECT_EQ(testsupport::FileBytes("launcher_version_map.txt"), remoteMap);
+      EXPECT_EQ(model().Versions().launcherVersion, "2.0.0");
+      EXPECT_EQ(StringList("update/cef_update.txt"), std::vector<std::string>{"cef/libcef.so"});
+      EXPECT_EQ(StringList("update/font_update.txt"), std::vector<std::string>{"Loma.ttf"});
+      EXPECT_TRUE(model().newLauncherExe && model().cefUpdatePending && model().fontUpdatePending);
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(message, "Apply Failed");
+      EXPECT_EQ(detail, c.failure);
+      EXPECT_EQ(testsupport::FileBytes("lib.dll"), oldLibrary);
+      EXPECT_TRUE(std::filesystem::exists("update/lib.dll.patch"));
+      EXPECT_FALSE(std::filesystem::exists("launcher_version_map.txt"));
+      EXPECT_FALSE(std::filesystem::exists("update/cef_update.txt"));
+    }
+    ui_.RunAndWait();
+    worker_.RunAndWait();
+    ASSERT_EQ(later_.size(), 1u);
+    EXPECT_EQ(later_[0].name, "enter game");
+    model().newLauncherExe = false;
+    model().cefUpdatePending = false;
+    model().fontUpdatePending = false;
+  }
+}
+
+}  // namespace
