@@ -78,7 +78,9 @@ TEST(ControlPosition, ResizeOncePerChangeAndRepaintOldAndNewArea) {
   control->SetPosition(Rect(100, 100, 90, 90));
   EXPECT_EQ(resizes, 2);
   EXPECT_EQ(Values(control->position), Values(Rect(100, 100, 100, 100)));
-  EXPECT_EQ(Values(window.TakeUpdate()), Values(Rect(10, 10, 100, 100)));
+  EXPECT_EQ(Values(window.TakeUpdate()), Values(Rect(10, 10, 60, 40))) << "an empty rectangle adds no area";
+  control->SetPosition(Rect(70, 50, 90, 90));
+  EXPECT_EQ(Values(window.TakeUpdate()), Values(Rect(70, 50, 90, 90)));
 }
 
 TEST(ControlPosition, WithoutShadowOffsetThePositionIsRelativeToTheContent) {
