@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/render/bitmap.h"
+#include "ui/core/render/brush.h"
+#include "ui/core/render/matrix.h"
+#include "ui/core/render/path.h"
+#include "ui/core/render/pen.h"
 #include "ui/core/render/render_context.h"
+#include "ui/core/render/text_effect.h"
 #include "ui/core/render/render_factory.h"
 
 namespace uitest {
@@ -21,6 +27,8 @@ inline std::string RectText(const RECT& r) {
 }
 
 struct DrawCall {
+  DrawCall(std::string kind = "", RECT where = {}) : what(std::move(kind)), rect(where) {}
+
   std::string what;  // "color", "image", "line", "rect", "roundrect", "blend", "clip", "roundclip", "unclip"
   RECT rect = {};    // in the context's device coordinates (origin applied)
   DWORD color = 0;
