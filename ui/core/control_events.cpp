@@ -10,6 +10,12 @@
 namespace ui {
 namespace {
 
+// The system cursors by id (IDC_ARROW, IDC_IBEAM, IDC_HAND), in their wide form whatever the
+// character set of the build.
+const LPCWSTR kArrowCursor = MAKEINTRESOURCEW(32512);
+const LPCWSTR kTextCursor = MAKEINTRESOURCEW(32513);
+const LPCWSTR kHandCursor = MAKEINTRESOURCEW(32649);
+
 bool IsMouseKind(EventKind kind) {
   const int32_t k = static_cast<int32_t>(kind);
   return k >= static_cast<int32_t>(EventKind::MouseMove) && k <= static_cast<int32_t>(EventKind::ScrollWheel);
@@ -77,9 +83,9 @@ void Control::HandleEvent(EventArgs& event) {
   switch (event.kind) {
     case EventKind::SetCursor: {
       LPCWSTR cursor = nullptr;
-      if (cursorType == kCursorArrow) cursor = IDC_ARROW;
-      if (cursorType == kCursorIBeam) cursor = IDC_IBEAM;
-      if (cursorType == kCursorHand) cursor = IsEnabled() ? IDC_HAND : IDC_ARROW;
+      if (cursorType == kCursorArrow) cursor = kArrowCursor;
+      if (cursorType == kCursorIBeam) cursor = kTextCursor;
+      if (cursorType == kCursorHand) cursor = IsEnabled() ? kHandCursor : kArrowCursor;
       if (cursor) {
         SetCursor(LoadCursorW(nullptr, cursor));
         return;

@@ -132,8 +132,8 @@ void Control::PaintBorder(IRenderContext* context) {
   }
   if (borderSize <= 0) return;
   const int32_t half = borderSize / 2;
-  const int32_t far = half + (borderSize % 2);
-  const RECT rect{p.left + half, p.top + half, p.right - far, p.bottom - far};
+  const int32_t farInset = half + (borderSize % 2);
+  const RECT rect{p.left + half, p.top + half, p.right - farInset, p.bottom - farInset};
   if (borderRound.cx > 0 || borderRound.cy > 0) {
     context->DrawRoundRect(rect, borderRound, borderSize, color);
   } else {
