@@ -23,3 +23,5 @@
 #include "win/menus.h"
 #include "win/iocp.h"
 #include "win/crt.h"
+#include "win/memory.h"
+#include "win/gdi.h"
