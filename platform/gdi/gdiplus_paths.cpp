@@ -327,8 +327,11 @@ GpStatus WINAPI GdipGetPathWorldBoundsI(GpPath* handle, GpRect* bounds, const Gp
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
   }
   cairo_destroy(cr);
-  const INT left = static_cast<INT>(std::floor(x1)), top = static_cast<INT>(std::floor(y1));
-  *bounds = GpRect(left, top, static_cast<INT>(std::ceil(x2)) - left, static_cast<INT>(std::ceil(y2)) - top);
+  // Rounding noise of transformed points (a quarter turn leaves 1e-15) does not move an edge.
+  constexpr double kNoise = 1e-4;
+  const INT left = static_cast<INT>(std::floor(x1 + kNoise)), top = static_cast<INT>(std::floor(y1 + kNoise));
+  *bounds = GpRect(left, top, static_cast<INT>(std::ceil(x2 - kNoise)) - left,
+                   static_cast<INT>(std::ceil(y2 - kNoise)) - top);
   return Ok;
 }
 
