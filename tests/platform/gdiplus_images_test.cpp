@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "platform/testing/pixels.h"
 #include "tests/platform/image_fixtures.h"
@@ -288,5 +289,22 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"jpeg_truncated", FirstHalf(imagefixtures::MakeJpeg(64, 64, 0x102030))},
         HostileCase{"jpeg_huge", JpegOfSize(65000, 65000)}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The fuzz target's seeds, made by tools/make-image-seeds.py, are images that decode.
+TEST_F(ImageTest, FuzzSeedsDecode) {
+  const std::string folder = std::string(CORVANTH_SOURCE_DIR) + "/tests/fuzz_corpus/image_decode/";
+  for (const char* name : {"rgba.png", "palette.png", "grey-interlaced.png", "two-frames.gif"}) {
+    std::ifstream file(folder + name, std::ios::binary);
+    ASSERT_TRUE(file) << name;
+    const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Decode(bytes), Ok) << name;
+    GdipDisposeImage(bitmap_);
+    bitmap_ = nullptr;
+  }
+}
 
 }  // namespace
