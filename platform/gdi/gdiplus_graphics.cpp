@@ -421,13 +421,7 @@ GpStatus WINAPI GdipCloneBrush(GpBrush* handle, GpBrush** result) {
   return Ok;
 }
 
-GpStatus WINAPI GdipDeleteBrush(GpBrush* handle) {
-  Brush* brush = As<Brush>(handle);
-  if (!brush) return InvalidParameter;
-  brush->tag = Tag{0};
-  delete brush;
-  return Ok;
-}
+GpStatus WINAPI GdipDeleteBrush(GpBrush* handle) { return DeleteAs<Brush>(handle); }
 
 GpStatus WINAPI GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** result) {
   if (!result || unit < UnitWorld || unit > UnitMillimeter || unit == UnitDisplay) return InvalidParameter;
@@ -441,19 +435,10 @@ GpStatus WINAPI GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** resu
 }
 
 GpStatus WINAPI GdipClonePen(GpPen* handle, GpPen** result) {
-  Pen* pen = As<Pen>(handle);
-  if (!pen || !result) return InvalidParameter;
-  *result = HandleOf<GpPen>(new Pen(*pen));
-  return Ok;
+  return CloneAs<Pen>(handle, result);
 }
 
-GpStatus WINAPI GdipDeletePen(GpPen* handle) {
-  Pen* pen = As<Pen>(handle);
-  if (!pen) return InvalidParameter;
-  pen->tag = Tag{0};
-  delete pen;
-  return Ok;
-}
+GpStatus WINAPI GdipDeletePen(GpPen* handle) { return DeleteAs<Pen>(handle); }
 
 // Setters and getters of one pen field each.
 #define CORVANTH_PEN_FIELD(Set, Get, Type, field)          \
@@ -485,13 +470,7 @@ GpStatus WINAPI GdipCreateImageAttributes(GpImageAttributes** result) {
   return Ok;
 }
 
-GpStatus WINAPI GdipDisposeImageAttributes(GpImageAttributes* handle) {
-  ImageAttributes* attributes = As<ImageAttributes>(handle);
-  if (!attributes) return InvalidParameter;
-  attributes->tag = Tag{0};
-  delete attributes;
-  return Ok;
-}
+GpStatus WINAPI GdipDisposeImageAttributes(GpImageAttributes* handle) { return DeleteAs<ImageAttributes>(handle); }
 
 GpStatus WINAPI GdipSetImageAttributesColorMatrix(GpImageAttributes* handle, ColorAdjustType type, BOOL enable,
                                                   const ColorMatrix* colorMatrix, const ColorMatrix*,

@@ -208,13 +208,7 @@ GpStatus WINAPI GdipCloneImage(GpImage* handle, GpImage** result) {
   return Ok;
 }
 
-GpStatus WINAPI GdipDisposeImage(GpImage* handle) {
-  Image* image = As<Image>(handle);
-  if (!image) return InvalidParameter;
-  image->tag = Tag{0};
-  delete image;
-  return Ok;
-}
+GpStatus WINAPI GdipDisposeImage(GpImage* handle) { return DeleteAs<Image>(handle); }
 
 GpStatus WINAPI GdipGetImageGraphicsContext(GpImage* handle, GpGraphics** result) {
   Image* image = As<Image>(handle);

@@ -52,6 +52,25 @@ Handle* HandleOf(T* object) {
 
 bool Started();
 
+// The flat API's delete calls: an object of the kind is untagged and freed.
+template <class T, class Handle>
+GpStatus DeleteAs(Handle* handle) {
+  T* object = As<T>(handle);
+  if (!object) return InvalidParameter;
+  object->tag = Tag{0};
+  delete object;
+  return Ok;
+}
+
+// The flat API's clone calls for objects that copy member by member.
+template <class T, class Handle>
+GpStatus CloneAs(Handle* handle, Handle** result) {
+  T* object = As<T>(handle);
+  if (!object || !result) return InvalidParameter;
+  *result = HandleOf<Handle>(new T(*object));
+  return Ok;
+}
+
 struct Graphics : Object {
   static constexpr Tag kTag = Tag::Graphics;
   Graphics() : Object(kTag) {}

@@ -148,19 +148,10 @@ GpStatus WINAPI GdipCreatePath(FillMode fillMode, GpPath** result) {
 }
 
 GpStatus WINAPI GdipClonePath(GpPath* handle, GpPath** result) {
-  Path* path = As<Path>(handle);
-  if (!path || !result) return InvalidParameter;
-  *result = HandleOf<GpPath>(new Path(*path));
-  return Ok;
+  return CloneAs<Path>(handle, result);
 }
 
-GpStatus WINAPI GdipDeletePath(GpPath* handle) {
-  Path* path = As<Path>(handle);
-  if (!path) return InvalidParameter;
-  path->tag = Tag{0};
-  delete path;
-  return Ok;
-}
+GpStatus WINAPI GdipDeletePath(GpPath* handle) { return DeleteAs<Path>(handle); }
 
 GpStatus WINAPI GdipResetPath(GpPath* handle) {
   Path* path = As<Path>(handle);
@@ -388,19 +379,10 @@ GpStatus WINAPI GdipCreateMatrix2(REAL m11, REAL m12, REAL m21, REAL m22, REAL d
 }
 
 GpStatus WINAPI GdipCloneMatrix(GpMatrix* handle, GpMatrix** result) {
-  Matrix* matrix = As<Matrix>(handle);
-  if (!matrix || !result) return InvalidParameter;
-  *result = HandleOf<GpMatrix>(new Matrix(*matrix));
-  return Ok;
+  return CloneAs<Matrix>(handle, result);
 }
 
-GpStatus WINAPI GdipDeleteMatrix(GpMatrix* handle) {
-  Matrix* matrix = As<Matrix>(handle);
-  if (!matrix) return InvalidParameter;
-  matrix->tag = Tag{0};
-  delete matrix;
-  return Ok;
-}
+GpStatus WINAPI GdipDeleteMatrix(GpMatrix* handle) { return DeleteAs<Matrix>(handle); }
 
 namespace {
 

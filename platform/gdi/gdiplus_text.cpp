@@ -38,6 +38,10 @@ PangoContext* SharedContext() {
 }
 
 void ApplyHint(PangoContext* context, TextRenderingHint hint) {
+  // Changing the options drops pango's caches for the context: only a new hint changes them.
+  static thread_local int applied = -1;
+  if (applied == hint) return;
+  applied = hint;
   cairo_font_options_t* options = cairo_font_options_create();
   switch (hint) {
     case TextRenderingHintSingleBitPerPixel:
@@ -252,13 +256,7 @@ GpStatus WINAPI GdipCloneFont(GpFont* handle, GpFont** result) {
   return NewFont(font->family.name, font->family.pangoFamily, font->emSize, font->unit, font->style, result);
 }
 
-GpStatus WINAPI GdipDeleteFont(GpFont* handle) {
-  Font* font = As<Font>(handle);
-  if (!font) return InvalidParameter;
-  font->tag = Tag{0};
-  delete font;
-  return Ok;
-}
+GpStatus WINAPI GdipDeleteFont(GpFont* handle) { return DeleteAs<Font>(handle); }
 
 GpStatus WINAPI GdipGetFamily(GpFont* handle, GpFontFamily** result) {
   Font* font = As<Font>(handle);
@@ -315,19 +313,10 @@ GpStatus WINAPI GdipCreateFontFamilyFromName(const WCHAR* name, GpFontCollection
 }
 
 GpStatus WINAPI GdipCloneFontFamily(GpFontFamily* handle, GpFontFamily** result) {
-  FontFamily* family = As<FontFamily>(handle);
-  if (!family || !result) return InvalidParameter;
-  *result = HandleOf<GpFontFamily>(new FontFamily(*family));
-  return Ok;
+  return CloneAs<FontFamily>(handle, result);
 }
 
-GpStatus WINAPI GdipDeleteFontFamily(GpFontFamily* handle) {
-  FontFamily* family = As<FontFamily>(handle);
-  if (!family) return InvalidParameter;
-  family->tag = Tag{0};
-  delete family;
-  return Ok;
-}
+GpStatus WINAPI GdipDeleteFontFamily(GpFontFamily* handle) { return DeleteAs<FontFamily>(handle); }
 
 GpStatus WINAPI GdipGetFamilyName(const GpFontFamily* handle, WCHAR name[LF_FACESIZE], LANGID) {
   const FontFamily* family = As<FontFamily>(handle);

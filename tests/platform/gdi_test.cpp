@@ -6,7 +6,9 @@
 #include <objidl.h>
 
 #include <cstring>
+#include <vector>
 
+#include "platform/gdi/gdi_objects.h"
 #include "platform/testing/pixels.h"
 
 namespace {
@@ -346,6 +348,22 @@ TEST(GlobalMemoryTest, BlocksLockAndStreamsReadSeekAndGrowThem) {
   HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE, 0);
   EXPECT_EQ(GlobalLock(empty), nullptr);
   GlobalFree(empty);
+}
+
+}  // namespace
+
+namespace {
+
+// What the window manager will give a window: a DC whose drawing lands in pixels it owns.
+TEST_F(GdiplusTest, DcOverForeignPixelsDrawsIntoThem) {
+  std::vector<uint32_t> presented(4 * 3, 0);
+  HDC dc = platform::gdi::CreateDCOverPixels(presented.data(), 4, 3);
+  ASSERT_NE(dc, nullptr);
+  Fill(dc, 0xFF00FF00, 1, 1, 2, 1);
+  EXPECT_EQ(presented[1 * 4 + 1], 0xFF00FF00u);
+  EXPECT_EQ(presented[0], 0u);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(presented[1 * 4 + 2], 0xFF00FF00u);  // the pixels stay the owner's
 }
 
 }  // namespace
