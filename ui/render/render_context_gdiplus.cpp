@@ -17,6 +17,11 @@ using namespace Gdiplus::DllExports;
 
 namespace {
 
+// The style bits are DrawText's own, as the controls keep them.
+static_assert(kTextCenter == DT_CENTER && kTextRight == DT_RIGHT && kTextVCenter == DT_VCENTER &&
+              kTextBottom == DT_BOTTOM && kTextSingleLine == DT_SINGLELINE && kTextNoClip == DT_NOCLIP &&
+              kTextEndEllipsis == DT_END_ELLIPSIS);
+
 Gdiplus::RectF ToRectF(const RECT& rect) {
   return Gdiplus::RectF(static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top),
                         static_cast<Gdiplus::REAL>(rect.right - rect.left),
