@@ -218,3 +218,17 @@ BOOL WINAPI AlphaBlend(HDC destination, int x, int y, int width, int height, HDC
 
 // Fonts: a face that no installed font carries is substituted, as GDI does.
 HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font);
+
+// DrawText format bits (user32): the text styles controls keep and the render layer reads.
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_END_ELLIPSIS 0x00008000
