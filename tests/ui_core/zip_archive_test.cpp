@@ -313,6 +313,9 @@ TEST(ZipArchive, ExtractsIntoABufferThatMayBeShort) {
   EXPECT_EQ(archive.ExtractEntry(2, &last, 1, &extracted), ui::kZipOk);
   EXPECT_EQ(buffer + last, kEnglish);
 
+  // Finding an entry closes the one open: its extraction starts again from the beginning.
+  EXPECT_EQ(archive.ExtractEntry(2, buffer.data(), 10, &extracted), ui::kZipMoreData);
+  EXPECT_EQ(FindZipEntry(handle.get(), L"resources/lang/en.ini", nullptr, nullptr), ui::kZipOk);
   // A fresh start of the entry reads it whole into a buffer of its exact size.
   buffer.assign(kEnglish.size(), '\0');
   EXPECT_EQ(archive.ExtractEntry(2, buffer.data(), static_cast<uint32_t>(buffer.size()), &extracted), ui::kZipOk);

@@ -350,6 +350,7 @@ int32_t FindZipEntry(ZipHandle* handle, const std::wstring& name, int32_t* index
     if (entry) *entry = ZipEntryInfo{};
     return kZipEntryNotFound;
   }
+  handle->archive->CloseOpenEntry();
   if (index) *index = found;
   if (entry) return handle->archive->EntryInfo(found, *entry);
   return kZipOk;

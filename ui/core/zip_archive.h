@@ -92,6 +92,8 @@ class ZipArchive {
   int32_t Locate(std::string_view utf8Name) const;
   int32_t EntryCount() const { return static_cast<int32_t>(entries_.size()); }
 
+  // Closes the entry open for extraction, if any: its next extraction starts from its beginning.
+  void CloseOpenEntry();
   // Closes the open entry and the reader (and the file when the archive opened it).
   void Close();
 
@@ -103,7 +105,6 @@ class ZipArchive {
 
   bool BuildIndex();
   bool GoToEntry(int32_t index);
-  void CloseOpenEntry();
 
   std::unique_ptr<ZipSource> source_;
   unzFile reader_ = nullptr;
