@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   table.LoadMemory(std::string_view(reinterpret_cast<const char*>(data), size));
   const auto texts = table.Snapshot();
   for (const auto& [key, text] : texts->strings) {
+    // Reading out only shortens a text ("\r" and "\n" become one character).
     if (key.empty() || text.empty() || table.Text(key).size() > text.size()) __builtin_trap();
   }
   table.TextUtf8("STRING_CONFIRM");

@@ -111,6 +111,19 @@ TEST_F(UiHooksTest, AnOutsideArchiveIsReadFromItsCopy) {
   EXPECT_EQ(model_.LanguageText(L"STRING_CONFIRM"), L"outside");
 }
 
+TEST_F(UiHooksTest, TheThemeConfigurationInTheArchiveOverridesTexts) {
+  const std::string config =
+      "{\"OverwriteStrings\": [{\"key\": \"STRING_CONFIRM\", \"value\": \"Vamos\"}, {\"key\": 1, \"value\": \"x\"}],}";
+  const std::string outside = ziptest::Build({ziptest::File("resources/lang/en.ini", "STRING_CONFIRM = Confirm\n"),
+                                              ziptest::File("resources/themes/default/common_config.json", config)});
+  testsupport::WriteFileBytes("resources.zip", outside);
+  fs::create_directory("update");
+  StartUi(L"en");
+  EXPECT_EQ(model_.LanguageText(L"STRING_CONFIRM"), L"Confirm");
+  ASSERT_TRUE(model_.LoadThemeConfig());
+  EXPECT_EQ(model_.LanguageText(L"STRING_CONFIRM"), L"Vamos");
+}
+
 TEST_F(UiHooksTest, TextsAreTheirKeysUntilALanguageIsLoaded) {
   EXPECT_EQ(model_.LanguageText(L"STRING_CONFIRM"), L"STRING_CONFIRM");
   EXPECT_EQ(model_.UiLanguage(), WideFromMultiByte(model_.Settings().languageCode, kUtf8CodePage))

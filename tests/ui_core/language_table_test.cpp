@@ -23,6 +23,8 @@ TEST(LanguageLines, FollowTheTableRules) {
       {L"STRING_A == Text", true, L"STRING_A", L"Text"},
       {L"STRING_A=Text with spaces", true, L"STRING_A", L"Text with spaces"},
       {L"STRING_A = a = b", false, L"", L""},
+      {L"STRING_A = \t =", false, L"", L""},
+      {L"= \t = text", false, L"", L""},
       {L"STRING_A =", false, L"", L""},
       {L"= Text", false, L"", L""},
       {L"STRING_A Text", false, L"", L""},

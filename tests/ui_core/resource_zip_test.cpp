@@ -8,6 +8,7 @@
 #include "tests/support/zip_bytes.h"
 #include "ui/core/language_file.h"
 #include "ui/core/language_table.h"
+#include "ui/core/resource_file.h"
 
 namespace {
 
@@ -80,6 +81,27 @@ TEST_F(ResourceZipTest, TheLanguageFileComesFromTheArchiveWhileOneIsOpen) {
   EXPECT_FALSE(ui::LoadLanguageFile(L"resources\\", L"ko"));
   EXPECT_TRUE(table.IsEmpty()) << "a file missing on disk leaves the table empty";
   EXPECT_EQ(ui::LanguageFilePath(L"resources\\", L"pt_BR"), L"resources\\lang\\pt_BR.ini");
+}
+
+TEST_F(ResourceZipTest, AResourceFileComesFromTheArchiveFirstAndElseFromTheDisk) {
+  const std::wstring root = L"resources\\themes\\default\\";
+  testsupport::WriteFileBytes("resources/themes/default/common_config.json", "{\"from\": \"disk\"}");
+  testsupport::WriteFileBytes("resources/themes/default/main/skin.xml", "<Window/>");
+  const std::string archive = ziptest::Build(
+      {ziptest::File("resources/themes/default/common_config.json", "{\"from\": \"archive\"}", true)});
+  std::string bytes;
+
+  ASSERT_TRUE(ui::ReadResourceFile(root, L"common_config.json", bytes));
+  EXPECT_EQ(bytes, "{\"from\": \"disk\"}");
+  ASSERT_TRUE(ResourceZip::OpenMemory(archive.data(), archive.size()));
+  ASSERT_TRUE(ui::ReadResourceFile(root, L"common_config.json", bytes));
+  EXPECT_EQ(bytes, "{\"from\": \"archive\"}");
+  ASSERT_TRUE(ui::ReadResourceFile(root, L"main\\..\\main\\skin.xml", bytes)) << "not in the archive: from the disk";
+  EXPECT_EQ(bytes, "<Window/>");
+
+  bytes = "unchanged";
+  EXPECT_FALSE(ui::ReadResourceFile(root, L"common_config_CHANNEL_VN.json", bytes));
+  EXPECT_EQ(bytes, "unchanged");
 }
 
 }  // namespace

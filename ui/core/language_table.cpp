@@ -184,10 +184,12 @@ bool ParseLanguageLine(std::wstring_view line, std::wstring& key, std::wstring& 
     at = end + 1;
   }
   if (count != 2) return false;
+  // Blanks alone before or after the "=" are nothing there either.
   std::wstring parsedKey = TrimLanguageText(pieces[0]);
-  if (parsedKey.find(kCommentMark) != std::wstring::npos) return false;
+  std::wstring parsedText = TrimLanguageText(pieces[1]);
+  if (parsedKey.empty() || parsedText.empty() || parsedKey.find(kCommentMark) != std::wstring::npos) return false;
   key = std::move(parsedKey);
-  text = TrimLanguageText(pieces[1]);
+  text = std::move(parsedText);
   return true;
 }
 

@@ -9,8 +9,9 @@
 // keeps it however often the table is reloaded meanwhile. Readers get copies.
 //
 // The language file: UTF-8, one entry per line, key, "=" and text, blanks around both allowed
-// ("STRING_CONFIRM = CONFIRM"). Lines without exactly one run of "=" between a key and a text,
-// and lines whose key holds ";" (comments begin with ";"), are ignored. The two-character
+// ("STRING_CONFIRM = CONFIRM"). Lines without exactly one run of "=" between a key and a text
+// (blanks alone are no key or text), and lines whose key holds ";" (comments begin with ";"),
+// are ignored. The two-character
 // sequences "\r" and "\n" in a text stand for a carriage return and a line feed; they are
 // turned into those when a text is read out. A leading byte-order mark is skipped; a line may
 // be of any length.
