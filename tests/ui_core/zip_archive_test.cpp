@@ -117,6 +117,7 @@ TEST(ZipArchive, OpeningFailsCleanly) {
 
   ui::ZipArchive reader("");
   EXPECT_EQ(reader.Open(archive.data(), static_cast<uint32_t>(archive.size()), 4), ui::kZipBadArguments);
+  EXPECT_EQ(reader.Open(INVALID_HANDLE_VALUE, 0, ui::kZipSourceHandle), ui::kZipCannotSeek);
   ASSERT_EQ(reader.Open(archive.data(), static_cast<uint32_t>(archive.size()), ui::kZipSourceMemory), ui::kZipOk);
   EXPECT_EQ(reader.Open(archive.data(), static_cast<uint32_t>(archive.size()), ui::kZipSourceMemory),
             ui::kZipAlreadyOpen);
