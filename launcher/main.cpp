@@ -24,6 +24,7 @@
 #include "launcher/update/prepare_state.h"
 #include "launcher/windows/box_presenter.h"
 #include "launcher/windows/main_form.h"
+#include "launcher/windows/ui_hooks.h"
 
 namespace {
 
@@ -104,7 +105,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   // Every relative path of the launcher is relative to its own folder.
   SetCurrentDirectoryW(zbase::GetModuleDirectory().c_str());
   LauncherData& model = LauncherData::Instance();
-  model.SetHooks(ProgramModelHooks(model));
+  ModelHooks modelHooks = ProgramModelHooks(model);
+  LauncherHooks launcherHooks = ProgramHooks(model);
+  InstallUiHooks(model, modelHooks, launcherHooks);
+  model.SetHooks(modelHooks);
   SetLaterStates(ProgramLaterStates());
-  return RunLauncherProcess(GetCommandLineW(), model, ProgramHooks(model));
+  return RunLauncherProcess(GetCommandLineW(), model, launcherHooks);
 }

@@ -1,6 +1,6 @@
-// The launcher's language files, resources/lang/<code>.ini: each one reads cleanly by the
-// language table's line rules, holds exactly the keys of the English file, keeps the
-// placeholders that the launcher fills, and is really translated.
+// The launcher's language files, resources/lang/<code>.ini: each one reads cleanly as the
+// language table reads it, holds exactly the keys of the English file, keeps the placeholders
+// that the launcher fills, and is really translated.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_encoding.h"
 #include "launcher/core/language_codes.h"
 #include "launcher/core/text_keys.h"
+#include "ui/core/language_table.h"
 
 namespace {
 
@@ -25,45 +27,6 @@ std::string Narrow(const wchar_t* key) {
   std::string narrow;
   for (const wchar_t* c = key; *c != L'\0'; ++c) narrow.push_back(static_cast<char>(*c));
   return narrow;
-}
-
-// The table reader's trimming: blanks and every byte below 30 go at both ends.
-std::string Trim(std::string_view text) {
-  auto dropped = [](unsigned char c) { return c == ' ' || c < 30; };
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && dropped(text[begin])) ++begin;
-  while (end > begin && dropped(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
-}
-
-// What the table reader makes of one line of a file.
-struct Line {
-  enum class Kind { kBlank, kComment, kEntry, kIgnored } kind;
-  std::string key;
-  std::string text;
-};
-
-// The line is split at "=" with empty pieces dropped; only a line of exactly two pieces whose
-// key holds no ";" is an entry. A line that starts with ";" can never be one: it is a comment.
-Line ReadLine(std::string_view raw) {
-  const std::string line = Trim(raw);
-  if (line.empty()) return {Line::Kind::kBlank, "", ""};
-  if (line.front() == ';') return {Line::Kind::kComment, "", ""};
-  std::vector<std::string> pieces;
-  std::string piece;
-  for (char c : line + "=") {
-    if (c != '=') {
-      piece.push_back(c);
-      continue;
-    }
-    if (!piece.empty()) pieces.push_back(piece);
-    piece.clear();
-  }
-  if (pieces.size() != 2) return {Line::Kind::kIgnored, "", ""};
-  Line entry{Line::Kind::kEntry, Trim(pieces[0]), Trim(pieces[1])};
-  if (entry.key.find(';') != std::string::npos) return {Line::Kind::kIgnored, "", ""};
-  return entry;
 }
 
 // The length of the UTF-8 sequence at `at`, or 0 when it is not a valid one (overlong forms,
@@ -108,45 +71,60 @@ std::optional<size_t> FirstInvalidUtf8(std::string_view bytes) {
 struct LanguageFile {
   bool found = false;
   std::map<std::string, std::string> texts;
-  // Everything that would make the launcher read the file otherwise than it reads.
+  // Everything that would make the launcher read the file otherwise than it was written.
   std::vector<std::string> problems;
 };
 
-// The file loader reads pieces of at most 4095 bytes; a longer line would be split in two.
-constexpr size_t kLongestLine = 4095;
-
-// A control character inside a line (a zero byte ends a line when the file is read from the
-// resource archive); a tab or the CR of a CR LF line end is harmless.
+// A control character inside a line (a zero byte ends a line); a tab or the CR of a CR LF line
+// end is harmless.
 bool HoldsControlCharacter(std::string_view line) {
   return std::any_of(line.begin(), line.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r'; });
 }
 
+std::string Utf8(const std::wstring& text) { return MultiByteFromWide(text, kUtf8CodePage); }
+
+// The file as the language table reads it: its lines by the table's own rules, each one an
+// entry or a comment; and the table loaded from it holds exactly those entries.
 LanguageFile ReadLanguageFile(const std::string& code) {
   LanguageFile file;
-  std::ifstream stream(std::string(CORVANTH_SOURCE_DIR) + "/resources/lang/" + code + ".ini", std::ios::binary);
+  const std::string path = std::string(CORVANTH_SOURCE_DIR) + "/resources/lang/" + code + ".ini";
+  std::ifstream stream(path, std::ios::binary);
   if (!stream) return file;
   file.found = true;
   const std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
   if (bytes.starts_with("\xEF\xBB\xBF")) file.problems.push_back("starts with a byte-order mark");
   if (const auto at = FirstInvalidUtf8(bytes)) file.problems.push_back("invalid UTF-8 at byte " + std::to_string(*at));
 
-  std::istringstream lines(bytes);
+  std::istringstream rawLines(bytes);
   std::string raw;
-  for (int number = 1; std::getline(lines, raw); ++number) {
-    const std::string where = "line " + std::to_string(number) + " (" + raw + "): ";
-    if (raw.size() > kLongestLine) file.problems.push_back(where + "too long");
-    if (HoldsControlCharacter(raw)) file.problems.push_back(where + "holds a control character");
-    const Line line = ReadLine(raw);
-    if (line.kind == Line::Kind::kIgnored) file.problems.push_back(where + "not an entry and not a comment");
-    if (line.kind != Line::Kind::kEntry) continue;
-    if (!line.key.starts_with("STRING_") ||
-        line.key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos) {
+  for (int number = 1; std::getline(rawLines, raw); ++number) {
+    if (HoldsControlCharacter(raw)) {
+      file.problems.push_back("line " + std::to_string(number) + " (" + raw + "): holds a control character");
+    }
+  }
+
+  for (const std::wstring& line : ui::SplitLanguageLines(bytes)) {
+    const std::string where = "line (" + Utf8(line) + "): ";
+    std::wstring key;
+    std::wstring text;
+    if (!ui::ParseLanguageLine(line, key, text)) {
+      if (!line.starts_with(L";")) file.problems.push_back(where + "not an entry and not a comment");
+      continue;
+    }
+    const std::string narrowKey = Utf8(key);
+    if (!narrowKey.starts_with("STRING_") ||
+        narrowKey.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos) {
       file.problems.push_back(where + "not a text key");
     }
-    if (line.text.empty()) file.problems.push_back(where + "empty text");
-    if (!file.texts.emplace(line.key, line.text).second) file.problems.push_back(where + "key defined twice");
+    if (!file.texts.emplace(narrowKey, Utf8(text)).second) file.problems.push_back(where + "key defined twice");
   }
+
+  ui::LanguageTable table;
+  if (!table.LoadFile(WideFromMultiByte(path, kUtf8CodePage))) file.problems.push_back("the table cannot load it");
+  std::map<std::string, std::string> loaded;
+  for (const auto& [key, text] : table.Snapshot()->strings) loaded.emplace(Utf8(key), Utf8(text));
+  if (loaded != file.texts) file.problems.push_back("the table holds other entries than the lines");
   return file;
 }
 
@@ -207,34 +185,6 @@ std::string Join(const std::vector<std::string>& items) {
   std::string joined;
   for (const std::string& item : items) joined += "\n  " + item;
   return joined;
-}
-
-TEST(LanguageFileLines, FollowTheTableRules) {
-  struct Case {
-    const char* line;
-    Line::Kind kind;
-    const char* key;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"STRING_A = Text", Line::Kind::kEntry, "STRING_A", "Text"},
-      {"\tSTRING_A\t=\tText  \r", Line::Kind::kEntry, "STRING_A", "Text"},
-      {"STRING_A == Text", Line::Kind::kEntry, "STRING_A", "Text"},
-      {"STRING_A = a = b", Line::Kind::kIgnored, "", ""},
-      {"STRING_A =", Line::Kind::kIgnored, "", ""},
-      {"= Text", Line::Kind::kIgnored, "", ""},
-      {"STRING_A Text", Line::Kind::kIgnored, "", ""},
-      {"STRING;A = Text", Line::Kind::kIgnored, "", ""},
-      {"; STRING_A = Text", Line::Kind::kComment, "", ""},
-      {"  ; a note", Line::Kind::kComment, "", ""},
-      {" \r", Line::Kind::kBlank, "", ""},
-  };
-  for (const Case& c : cases) {
-    const Line line = ReadLine(c.line);
-    EXPECT_EQ(line.kind, c.kind) << c.line;
-    EXPECT_EQ(line.key, c.key) << c.line;
-    EXPECT_EQ(line.text, c.text) << c.line;
-  }
 }
 
 TEST(LanguageFileLines, Utf8IsCheckedStrictly) {

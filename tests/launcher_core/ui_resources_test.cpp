@@ -33,7 +33,9 @@ class UiResourcesTest : public testing::Test {
       return true;
     };
     hooks.openResourceZipMemory = [this](const void* data, size_t size) {
-      Note("memory " + std::string(static_cast<const char*>(data), size));
+      // The program carries the resource archive, a zip.
+      const std::string head(static_cast<const char*>(data), std::min<size_t>(size, 4));
+      Note(std::string("memory ") + (head == "PK\x03\x04" ? "zip" : "other"));
       return true;
     };
     hooks.reloadUiResources = [this] { Note("reload"); };
@@ -89,8 +91,8 @@ TEST_F(UiResourcesTest, AnOutsideArchiveIsOpenedFromItsCopyElseTheProgramsOwn) {
   } cases[] = {
       {true, true, {"close", "file .\\update\\tmp_resources.zip outside"}},
       // The copy cannot be made before the first check has made "update".
-      {true, false, {"close", "memory the archive the program carries\n"}},
-      {false, true, {"close", "memory the archive the program carries\n"}},
+      {true, false, {"close", "memory zip"}},
+      {false, true, {"close", "memory zip"}},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all("update");
@@ -117,7 +119,7 @@ TEST_F(UiResourcesTest, AReloadRunsOnTheUiThreadAndThenHandsTheMachineBackToTheW
   });
   ui_.RunAndWait();
   worker_.RunAndWait();
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"close", "memory the archive the program carries\n", "reload", "theme",
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"close", "memory zip", "reload", "theme",
                                                  "continue"}));
   EXPECT_EQ(continuationThread, worker_.thread_id());
   EXPECT_EQ(model_.resourcesChanged, 0);

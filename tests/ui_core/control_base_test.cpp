@@ -187,7 +187,7 @@ TEST(ControlTooltip, LineBreaksAndLanguageKeys) {
   control.SetTooltipText(L"one<n>two");
   EXPECT_EQ(control.TooltipText(), L"one\r\ntwo");
   Control keyed;
-  ui::LanguageTable::Instance().SetText(L"STRING_TIP", L"Tip");
+  ui::LanguageTable::Instance().ParseLines({L"STRING_TIP = Tip"});
   keyed.SetTooltipTextId(L"STRING_TIP");
   EXPECT_EQ(keyed.TooltipText(), L"Tip");
   keyed.SetTooltipTextId(L"STRING_MISSING");

@@ -97,3 +97,10 @@ BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIf
 HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
 BOOL WINAPI FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findData);
 BOOL WINAPI FindClose(HANDLE findFile);
+
+// File times: 100-nanosecond intervals since 1601-01-01. A DOS date and time (the form zip
+// archives store) becomes a FILETIME in the same (local) zone; FALSE with
+// ERROR_INVALID_PARAMETER for a day, month or time that does not exist. Local times become UTC
+// with the zone's current offset from UTC, as Windows converts them.
+BOOL WINAPI DosDateTimeToFileTime(WORD fatDate, WORD fatTime, LPFILETIME fileTime);
+BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime);
