@@ -114,7 +114,7 @@ void Frame::SetScriptContext(CefRefPtr<ScriptContext> context) { context_ = std:
 
 CefRefPtr<ScriptContext> Frame::scriptContext() { return context_; }
 
-void Frame::Release() {
+void Frame::ForgetBrowser() {
   std::lock_guard<std::mutex> hold(lock_);
   attached_ = false;
   browser_ = nullptr;
@@ -252,12 +252,10 @@ void Browser::SetSpec(const ViewSpec& spec) {
   spec_ = spec;
 }
 
-std::string Browser::startUrl() {
+std::string Browser::restartUrl() {
   CefRefPtr<Frame> main = MainFrame();
   std::string url = main ? main->GetURL().ToString() : std::string();
-  std::lock_guard<std::mutex> hold(lock_);
-  if (!url.empty()) return url;
-  return initialUrl_;
+  return url.empty() ? initialUrl_ : url;
 }
 
 CefRefPtr<Browser> Browser::devTools() {
@@ -277,7 +275,7 @@ void Browser::ReleaseFrames() {
     frames.swap(frames_);
     devTools_ = nullptr;
   }
-  for (auto& [key, frame] : frames) frame->Release();
+  for (auto& [key, frame] : frames) frame->ForgetBrowser();
 }
 
 // ---- Host

@@ -43,7 +43,7 @@ class Frame : public CefFrame {
   void SetScriptContext(CefRefPtr<ScriptContext> context);
   CefRefPtr<ScriptContext> scriptContext();
   // Drops the reference to the browser once the browser has closed.
-  void Release();
+  void ForgetBrowser();
 
  private:
   std::mutex lock_;
@@ -97,9 +97,10 @@ class Browser : public CefBrowser {
   // The view's size as the engine draws it.
   ViewSpec spec();
   void SetSpec(const ViewSpec& spec);
-  // The address the view loads once it exists: the one it was created with, or after a restart
-  // of the engine the main frame's last one.
-  std::string startUrl();
+  // The address the browser was created with.
+  const std::string& initialUrl() const { return initialUrl_; }
+  // The address to load again when the view is made anew: the main frame's last one.
+  std::string restartUrl();
 
   // Lifecycle flags: created (OnAfterCreated was raised), closing (a close was asked for),
   // recreating (the engine restarted and the view is being made again).
@@ -134,7 +135,7 @@ class Browser : public CefBrowser {
   std::map<std::string, CefRefPtr<Frame>> frames_;
   int64_t lastFrameIdentifier_ = 0;
   CefRefPtr<Browser> devTools_;
-  std::string initialUrl_;
+  const std::string initialUrl_;
   std::map<int, CefRefPtr<ScriptContext>> scriptContexts_;
   IMPLEMENT_REFCOUNTING(Browser);
 };

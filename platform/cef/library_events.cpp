@@ -56,12 +56,13 @@ class LibraryEvents : public EngineEvents {
   void ViewCreated(ViewId view, const FrameInfo& mainFrame) override {
     CefRefPtr<Browser> browser = Library::Get().FindBrowser(view);
     if (!browser) return;
+    const bool recreating = browser->recreating.exchange(false);
+    const std::string url = recreating ? browser->restartUrl() : browser->initialUrl();
     browser->SetMainFrameKey(mainFrame.key);
     browser->MainFrame()->Update(mainFrame);
     Engine& engine = Library::Get().engine();
     if (browser->hidden) engine.SetHidden(view, true);
-    const std::string url = browser->startUrl();
-    if (browser->recreating.exchange(false)) {
+    if (recreating) {
       if (!url.empty()) engine.Navigate(view, mainFrame.key, url);
       return;
     }

@@ -89,5 +89,11 @@ inline ScriptedBrowserEngine UseScriptedBrowserEngine() { return UseScriptedBrow
 void UseChromiumBrowserEngine();
 // The Chromium process of the running library, -1 when none runs.
 int RunningChromiumProcess();
+// Whether the library runs (between a successful CefInitialize and CefShutdown).
+bool BrowserLibraryRunning();
+// The switches the application object gave the library's browser process, "--name[=value]".
+std::vector<std::string> BrowserLibrarySwitches();
+// The schemes the cookie store was told to keep cookies for.
+std::vector<std::string> BrowserCookieSchemes();
 
 }  // namespace platform::testing

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -404,6 +405,11 @@ void ChromiumEngine::Run() {
 }
 
 void ChromiumEngine::OnEvent(const std::string& method, const Json::Value& params, const std::string& sessionId) {
+  // CORVANTH_DEVTOOLS_TRACE=1 shows the browser's events on standard error.
+  static const bool trace = std::getenv("CORVANTH_DEVTOOLS_TRACE") != nullptr;
+  if (trace && method != "Page.screencastFrame") {
+    std::fprintf(stderr, "devtools %s %s\n", method.c_str(), params.toStyledString().substr(0, 300).c_str());
+  }
   if (method == "Page.screencastFrame") {
     // Acknowledged at once, so the next frame is not held back by decoding.
     Json::Value ack;

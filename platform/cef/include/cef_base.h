@@ -52,14 +52,14 @@ class CefRefPtr {
   CefRefPtr() = default;
   CefRefPtr(std::nullptr_t) {}
   CefRefPtr(T* object) : object_(object) {
-    if (object_) object_->AddRef();
+    if (object_) Counted(object_)->AddRef();
   }
   CefRefPtr(const CefRefPtr& other) : CefRefPtr(other.object_) {}
   CefRefPtr(CefRefPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
   template <class U>
   CefRefPtr(const CefRefPtr<U>& other) : CefRefPtr(other.get()) {}
   ~CefRefPtr() {
-    if (object_) object_->Release();
+    if (object_) Counted(object_)->Release();
   }
 
   CefRefPtr& operator=(CefRefPtr other) noexcept {
@@ -73,5 +73,8 @@ class CefRefPtr {
   operator T*() const { return object_; }
 
  private:
+  // Counting always goes through CefBase, whatever else the class calls AddRef or Release.
+  static const CefBase* Counted(const T* object) { return object; }
+
   T* object_ = nullptr;
 };

@@ -11,7 +11,8 @@
 
 class CefBrowserHost;
 class CefClient;
-class CefRequestContext;
+// A cookie and cache store of its own for a browser; browsers here use the global one.
+class CefRequestContext : public virtual CefBase {};
 
 class CefBrowser : public virtual CefBase {
  public:

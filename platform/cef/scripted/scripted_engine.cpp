@@ -446,4 +446,10 @@ int RunningChromiumProcess() {
   return chromium ? chromium->BrowserProcess() : -1;
 }
 
+bool BrowserLibraryRunning() { return cefstub::Library::Get().IsRunning(); }
+
+std::vector<std::string> BrowserLibrarySwitches() { return cefstub::Library::Get().Switches(); }
+
+std::vector<std::string> BrowserCookieSchemes() { return cefstub::Library::Get().CookieSchemes(); }
+
 }  // namespace platform::testing
