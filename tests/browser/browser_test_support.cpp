@@ -1,6 +1,7 @@
 #include "tests/browser/browser_test_support.h"
 
 #include <filesystem>
+#include <thread>
 
 #include "browser/cef_manager.h"
 #include "include/cef_task.h"
@@ -275,10 +276,11 @@ void BrowserTest::ShutDown() {
     ui_.RunAndWait([&] {
       for (auto& handler : handlers_) handler->CloseAllBrowser();
     });
-    for (size_t at = 0; at < handlers_.size(); ++at) {
-      const auto created = delegates_[at]->Named("after-created").size();
-      EXPECT_TRUE(delegates_[at]->WaitForCount("before-close", created));
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    while (LiveBrowsers() != 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EXPECT_EQ(LiveBrowsers(), 0) << "every browser closed";
   }
   ui_.RunAndWait([&] {
     for (auto& handler : handlers_) {

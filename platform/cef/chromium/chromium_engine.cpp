@@ -17,6 +17,8 @@ namespace {
 // A page that changed no more for this long is captured once more as PNG, which keeps the
 // exact pixels and their transparency (the screencast's JPEG keeps neither).
 constexpr std::chrono::milliseconds kSettleDelay{120};
+// How long a capture of the page may take (a page that is gone answers never).
+constexpr std::chrono::seconds kCaptureLimit{5};
 // How long a page call waits for the page.
 constexpr std::chrono::seconds kPageCallLimit{10};
 // How long the browser gets to answer its first command.
@@ -408,7 +410,9 @@ void ChromiumEngine::OnEvent(const std::string& method, const Json::Value& param
   // CORVANTH_DEVTOOLS_TRACE=1 shows the browser's events on standard error.
   static const bool trace = std::getenv("CORVANTH_DEVTOOLS_TRACE") != nullptr;
   if (trace && method != "Page.screencastFrame") {
-    std::fprintf(stderr, "devtools %s %s\n", method.c_str(), params.toStyledString().substr(0, 300).c_str());
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    std::fprintf(stderr, "devtools %lld %s %s\n", static_cast<long long>(now), method.c_str(),
+                 params.toStyledString().substr(0, 300).c_str());
   }
   if (method == "Page.screencastFrame") {
     // Acknowledged at once, so the next frame is not held back by decoding.
@@ -827,6 +831,7 @@ void ChromiumEngine::HandleEvent(const std::string& method, const Json::Value& p
                                  if (auto current = connection()) current->Send("DOM.setFileInputFiles", files, session);
                                });
   } else if (method == "Inspector.targetCrashed") {
+    view->settleAt = Clock::time_point::max();  // a crashed page draws nothing to capture
     view->contexts.clear();
     view->navigations.clear();
     view->lastFrame = nullptr;
@@ -968,7 +973,7 @@ void ChromiumEngine::HandleScreenshot(const std::shared_ptr<View>& view, bool fo
   capture["format"] = "png";
   capture["fromSurface"] = true;
   Json::Value shot;
-  if (!current->Call("Page.captureScreenshot", capture, view->sessionId, &shot)) return;
+  if (!current->Call("Page.captureScreenshot", capture, view->sessionId, &shot, nullptr, kCaptureLimit)) return;
   std::optional<std::string> image = DecodeBase64(Text(shot["data"]));
   if (image) EmitPixels(view, *image, forced);
 }
