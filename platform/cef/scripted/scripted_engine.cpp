@@ -50,7 +50,9 @@ struct ScriptedBrowserEngine::Impl : cefstub::Engine {
   bool isStopped = false;
 
   struct World {
-    std::map<int64_t, PageObject> objects;
+    // An object may be known under several references, as a page hands out a new one each
+    // time it passes a value on.
+    std::map<int64_t, std::shared_ptr<PageObject>> objects;
     int64_t nextObject = 1;
   };
   std::map<int, World> worlds;
@@ -159,12 +161,26 @@ struct ScriptedBrowserEngine::Impl : cefstub::Engine {
   }
 
   Json::Value AddObjectLocked(World& world, PageObject object) {
+    return ReferLocked(world, std::make_shared<PageObject>(std::move(object)));
+  }
+
+  Json::Value ReferLocked(World& world, std::shared_ptr<PageObject> object) {
     const int64_t id = world.nextObject++;
     Json::Value description;
     description["r"] = static_cast<Json::Int64>(id);
-    description["t"] = std::string(1, object.type == 'g' ? 'o' : object.type);
+    description["t"] = std::string(1, object->type == 'g' ? 'o' : object->type);
     world.objects.emplace(id, std::move(object));
     return description;
+  }
+
+  // A value handed out of the page: an object under a new reference of its own.
+  Json::Value HandOut(int context, const Json::Value& description) {
+    if (!description.isMember("r")) return description;
+    std::lock_guard<std::mutex> hold(lock);
+    World& world = worlds[context];
+    auto found = world.objects.find(description["r"].asInt64());
+    if (found == world.objects.end()) return description;
+    return ReferLocked(world, found->second);
   }
 
   // A parsed JSON value as a value of the world (objects and arrays become page objects).
@@ -192,8 +208,8 @@ struct ScriptedBrowserEngine::Impl : cefstub::Engine {
       auto world = worlds.find(context);
       if (world == worlds.end()) return Json::Value();
       auto found = world->second.objects.find(description["r"].asInt64());
-      if (found == world->second.objects.end() || found->second.type == 'f') return Json::Value();
-      object = found->second;
+      if (found == world->second.objects.end() || found->second->type == 'f') return Json::Value();
+      object = *found->second;
     }
     Json::Value value(object.type == 'a' ? Json::arrayValue : Json::objectValue);
     for (const auto& [name, property] : object.properties) {
@@ -239,11 +255,7 @@ struct ScriptedBrowserEngine::Impl : cefstub::Engine {
       for (const Json::Value& released : call["rel"]) world->second.objects.erase(released.asInt64());
       if (op == "global") {
         for (auto& [id, object] : world->second.objects) {
-          if (object.type != 'g') continue;
-          Json::Value description;
-          description["r"] = static_cast<Json::Int64>(id);
-          description["t"] = "o";
-          return {true, description, ""};
+          if (object->type == 'g') return {true, ReferLocked(world->second, object), ""};
         }
         return {false, Json::Value(), "No global object."};
       }
@@ -251,15 +263,15 @@ struct ScriptedBrowserEngine::Impl : cefstub::Engine {
       auto found = world->second.objects.find(reference["r"].asInt64());
       if (found == world->second.objects.end()) return {false, Json::Value(), "TypeError: not an object"};
       if (op == "set") {
-        found->second.properties[call["k"].asString()] = call["v"];
+        found->second->properties[call["k"].asString()] = call["v"];
         return {true, Plain(true), ""};
       }
-      target = found->second;
+      target = *found->second;
     }
     const std::string key = call["k"].isString() ? call["k"].asString() : call["k"].isInt() ? std::to_string(call["k"].asInt()) : "";
     if (op == "get") {
       auto property = target.properties.find(key);
-      return {true, property == target.properties.end() ? Undefined() : property->second, ""};
+      return {true, property == target.properties.end() ? Undefined() : HandOut(context, property->second), ""};
     }
     if (op == "has") return {true, Plain(target.properties.count(key) > 0), ""};
     if (op == "len") {
@@ -268,7 +280,9 @@ struct ScriptedBrowserEngine::Impl : cefstub::Engine {
     }
     if (op == "call" && target.call) {
       std::vector<Json::Value> arguments(call["a"].begin(), call["a"].end());
-      return target.call(call["t"], arguments);
+      PageCallResult result = target.call(call["t"], arguments);
+      if (result.ok) result.value = HandOut(context, result.value);
+      return result;
     }
     return {false, Json::Value(), "TypeError: not a function"};
   }
