@@ -1,6 +1,8 @@
 // The library with its real engine, Chromium from Debian, against pages of the loopback test
 // server: what a real page load, failure, pop-up, dialog and crash report to the handler.
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <dirent.h>
 
@@ -18,6 +20,9 @@
 #include "platform/testing/browser_engine.h"
 #include "tests/browser/browser_test_support.h"
 #include "tests/support/http_server.h"
+#include "tests/support/test_dirs.h"
+
+extern char** environ;
 
 namespace browsertest {
 namespace {
@@ -321,6 +326,34 @@ TEST(ChromiumEngineStart, MissingChromiumMeansNoLibrary) {
   EXPECT_FALSE(manager.initialized);
   EXPECT_FALSE(platform::testing::BrowserLibraryRunning());
   unsetenv("CORVANTH_CHROMIUM");
+}
+
+}  // namespace
+}  // namespace browsertest
+
+namespace browsertest {
+namespace {
+
+TEST(ChromiumEngineOwner, BrowserEndsWithAKilledLauncher) {
+  LibraryFolder folder;  // the folder "cef" with its file, in the test's working folder
+  const std::string peer = testsupport::BinDir() + "/browser_peer";
+  const std::string work = testsupport::WorkDir();
+  char* arguments[] = {const_cast<char*>(peer.c_str()), const_cast<char*>(work.c_str()), nullptr};
+  pid_t launcher = -1;
+  ASSERT_EQ(posix_spawn(&launcher, peer.c_str(), nullptr, nullptr, arguments, environ), 0);
+  int browser = -1;
+  ASSERT_TRUE(Eventually([&] {
+    std::ifstream pid(work + "/chromium.pid");
+    return static_cast<bool>(pid >> browser);
+  })) << "the peer started no browser";
+  ASSERT_GT(browser, 0);
+  ASSERT_FALSE(GroupProcesses(browser).empty());
+
+  kill(launcher, SIGKILL);
+  waitpid(launcher, nullptr, 0);
+
+  EXPECT_TRUE(Eventually([&] { return GroupProcesses(browser).empty(); }))
+      << "processes of the browser outlived the launcher";
 }
 
 }  // namespace
