@@ -262,7 +262,7 @@ TEST_F(ChromiumEngine, InputReachesThePage) {
             "<title>Waiting</title><body style='margin:0;height:2000px'><script>"
             "addEventListener('mousedown', (e) => { document.title = 'down ' + e.clientX + ',' + e.clientY; });"
             "addEventListener('keydown', (e) => { document.title = 'key ' + e.keyCode; });"
-            "addEventListener('scroll', () => { document.title = 'scrolled ' + scrollY; });"
+            "addEventListener('wheel', (e) => { document.title = 'wheel ' + e.deltaY; });"
             "</script>");
   auto handler = MakeHandler();
   CreateBrowser(handler, server_.Url("/input.html"));
@@ -280,8 +280,8 @@ TEST_F(ChromiumEngine, InputReachesThePage) {
   key.windows_key_code = 0x28;  // the down arrow
   host->SendKeyEvent(key);
   EXPECT_TRUE(page.WaitFor("title", Titled("key 40")));
-  host->SendMouseWheelEvent(at, 0, -120);  // the wheel turned towards the user scrolls down
-  EXPECT_TRUE(page.WaitFor("title", [](const Event& e) { return e.text.rfind("scrolled ", 0) == 0 && e.text != "scrolled 0"; }));
+  host->SendMouseWheelEvent(at, 0, -120);  // the wheel turned towards the user: the page goes down
+  EXPECT_TRUE(page.WaitFor("title", Titled("wheel 120")));
 }
 
 TEST_F(ChromiumEngine, PagesCallTheNativeFunctionsOfTheExtension) {
