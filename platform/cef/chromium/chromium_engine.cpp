@@ -415,10 +415,30 @@ void ChromiumEngine::OnEvent(const std::string& method, const Json::Value& param
                  params.toStyledString().substr(0, 300).c_str());
   }
   if (method == "Page.screencastFrame") {
-    // Acknowledged at once, so the next frame is not held back by decoding.
+    // Acknowledged at once, so the next frame is not held back by decoding; a frame still
+    // waiting to be decoded is replaced by the newer one, so a busy engine thread shows the
+    // latest picture rather than falling behind.
     Json::Value ack;
     ack["sessionId"] = params["sessionId"];
     if (auto current = connection()) current->Send("Page.screencastFrameAck", ack, sessionId);
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      const bool waiting = waitingFrames_.count(sessionId) > 0;
+      waitingFrames_[sessionId] = params;
+      if (waiting) return;
+    }
+    Post([this, sessionId] {
+      Json::Value latest;
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto found = waitingFrames_.find(sessionId);
+        if (found == waitingFrames_.end()) return;
+        latest = std::move(found->second);
+        waitingFrames_.erase(found);
+      }
+      HandleEvent("Page.screencastFrame", latest, sessionId);
+    });
+    return;
   }
   Post([this, method, params, sessionId] { HandleEvent(method, params, sessionId); });
 }

@@ -94,6 +94,7 @@ class ChromiumEngine : public Engine {
   mutable std::mutex lock_;
   std::shared_ptr<DevToolsConnection> connection_;
   std::map<ViewId, std::shared_ptr<View>> views_;
+  std::map<std::string, Json::Value> waitingFrames_;  // by session: the newest undecoded frame
   int restarts_ = 0;
 
   std::mutex queueLock_;
