@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 
 #include "platform/kernel/wait.h"
 #include "platform/user/desktop.h"
@@ -41,32 +42,32 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor) { return g_current.exchange(cursor); }
 
 HCURSOR WINAPI GetCursor() { return g_current.load(); }
 
-ULONG_PTR WINAPI GetClassLongPtrW(HWND window, int index) {
-  KernelLock lock = LockKernel();
+// The class of the window, for a class value of that index; null, with the error set,
+// otherwise. Under the kernel lock.
+static std::shared_ptr<user::WindowClass> ClassValueOwner(HWND window, int index) {
   auto record = user::FindWindowRecord(window);
   if (!record) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+    return nullptr;
   }
   if (index != GCLP_HCURSOR) {
     SetLastError(ERROR_INVALID_INDEX);
-    return 0;
+    return nullptr;
   }
-  return reinterpret_cast<ULONG_PTR>(record->windowClass->cursor);
+  return record->windowClass;
+}
+
+ULONG_PTR WINAPI GetClassLongPtrW(HWND window, int index) {
+  KernelLock lock = LockKernel();
+  auto windowClass = ClassValueOwner(window, index);
+  return windowClass ? reinterpret_cast<ULONG_PTR>(windowClass->cursor) : 0;
 }
 
 ULONG_PTR WINAPI SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
   KernelLock lock = LockKernel();
-  auto record = user::FindWindowRecord(window);
-  if (!record) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
-  if (index != GCLP_HCURSOR) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  HCURSOR previous = record->windowClass->cursor;
-  record->windowClass->cursor = reinterpret_cast<HCURSOR>(value);
+  auto windowClass = ClassValueOwner(window, index);
+  if (!windowClass) return 0;
+  HCURSOR previous = windowClass->cursor;
+  windowClass->cursor = reinterpret_cast<HCURSOR>(value);
   return reinterpret_cast<ULONG_PTR>(previous);
 }

@@ -11,7 +11,6 @@
 #include "tests/support/test_dirs.h"
 
 namespace browsertest {
-namespace {
 
 std::wstring Variable(const wchar_t* name) {
   DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
@@ -20,8 +19,6 @@ std::wstring Variable(const wchar_t* name) {
   value.resize(GetEnvironmentVariableW(name, value.data(), needed));
   return value;
 }
-
-}  // namespace
 
 LibraryFolder::LibraryFolder(bool withLibraryFile) {
   path_ = Variable(L"PATH");

@@ -23,6 +23,9 @@ namespace browsertest {
 
 inline constexpr std::chrono::seconds kWaitLimit{30};
 
+// An environment variable of the program, "<unset>" when it is not set.
+std::wstring Variable(const wchar_t* name);
+
 // The folder "cef" with the library's file beside the test's "executable" (its working
 // folder), made findable through PATH as the launcher does; PATH and ComSpec come back
 // afterwards.

@@ -21,13 +21,7 @@
 
 namespace {
 
-std::wstring Variable(const wchar_t* name) {
-  DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-  if (needed == 0) return L"<unset>";
-  std::wstring value(needed, L'\0');
-  value.resize(GetEnvironmentVariableW(name, value.data(), needed));
-  return value;
-}
+using browsertest::Variable;
 
 // The program's PATH and ComSpec, put back after each test.
 class BrowserFolder : public testing::Test {

@@ -91,6 +91,15 @@ std::string CommandLineOf(int pid) {
   return text;
 }
 
+// A left click at (x, y) of the view.
+void Click(CefRefPtr<CefBrowserHost> host, int x, int y) {
+  CefMouseEvent at;
+  at.x = x;
+  at.y = y;
+  host->SendMouseClickEvent(at, MBT_LEFT, false, 1);
+  host->SendMouseClickEvent(at, MBT_LEFT, true, 1);
+}
+
 // Waits (bounded) until `done` holds.
 bool Eventually(std::function<bool()> done) {
   const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
@@ -183,11 +192,7 @@ TEST_F(ChromiumEngine, PopupsComeBackAsRequestsAndOpenNothing) {
   ASSERT_TRUE(page.WaitFor("load-end", LoadEndOf(server_.Url("/links.html"))));
   CefRefPtr<CefBrowserHost> host = handler->GetMainBrowser()->GetHost();
 
-  CefMouseEvent at;
-  at.x = 100;
-  at.y = 100;
-  host->SendMouseClickEvent(at, MBT_LEFT, false, 1);
-  host->SendMouseClickEvent(at, MBT_LEFT, true, 1);
+  Click(host, 100, 100);
   ASSERT_TRUE(page.WaitFor("before-popup", Titled(server_.Url("/blank-target.html"))));
   CefKeyEvent key;
   key.type = KEYEVENT_RAWKEYDOWN;
@@ -211,11 +216,7 @@ TEST_F(ChromiumEngine, PopupTheControlAcceptsLoadsInItsBrowser) {
   CreateBrowser(handler, server_.Url("/links.html"));
   ASSERT_TRUE(page.WaitFor("load-end", LoadEndOf(server_.Url("/links.html"))));
 
-  CefMouseEvent at;
-  at.x = 50;
-  at.y = 50;
-  handler->GetMainBrowser()->GetHost()->SendMouseClickEvent(at, MBT_LEFT, false, 1);
-  handler->GetMainBrowser()->GetHost()->SendMouseClickEvent(at, MBT_LEFT, true, 1);
+  Click(handler->GetMainBrowser()->GetHost(), 50, 50);
 
   ASSERT_TRUE(page.WaitFor("before-popup"));
   ASSERT_TRUE(page.WaitFor("load-end", LoadEndOf(server_.Url("/blank-target.html"))));
