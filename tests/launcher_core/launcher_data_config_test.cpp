@@ -225,6 +225,27 @@ TEST_F(LoadAllTest, InstallOptionsAndTheGameIdentifier) {
   EXPECT_EQ(model.install_package_type, "");
 }
 
+// Every analytics body carries the identifier: a file far larger than any identifier is not
+// one, and the game's own "gid.txt" is taken instead.
+TEST_F(LoadAllTest, AGameIdentifierFileLargerThanAnyIdentifierIsNotTaken) {
+  WriteFileBytes(kEnvConfigPath, R"({"gamePath": "game"})");
+  WriteFileBytes("save/gid.txt", std::string(10 * 1024 * 1024, 'g'));
+  data.LoadAll();
+  EXPECT_EQ(data.gid, "");
+
+  WriteFileBytes("game/save/gid.txt", "from the game");
+  LauncherData model;
+  model.LoadAll();
+  EXPECT_EQ(model.gid, "from the game");
+
+  // An identifier up to 1 KiB is read whole.
+  const std::string longest(1024, 'i');
+  WriteFileBytes("save/gid.txt", longest);
+  LauncherData again;
+  again.LoadAll();
+  EXPECT_EQ(again.gid, longest);
+}
+
 TEST_F(LoadAllTest, ReachesTheUiAndTheFontsInOrderAndFillsTheFileAliases) {
   std::vector<std::wstring> calls;
   ModelHooks hooks;
