@@ -3,6 +3,7 @@
 #include "base/json_fields.h"
 #include "base/json_file.h"
 #include "base/json_lookup.h"
+#include "base/md5.h"
 #include "base/safe_relative_path.h"
 #include "base/whole_file.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr const char* kMd5Member = "md5";
 constexpr const char* kSizeMember = "size";
+// Stored sizes wrap modulo 2^32.
+constexpr int64_t kStoredSizeModulus = int64_t{1} << 32;
 
 constexpr const char* kMalformedMap = "Malformed version map";
 constexpr const char* kUnsafePath = "Unsafe path in version map";
@@ -22,8 +25,11 @@ bool ReadEntry(const Json::Value& entry, FileInfo& info) {
     if (!ScalarText(*md5, info.md5) || md5->isBool()) return false;
   }
   if (const Json::Value* size = FindMember(entry, kSizeMember); size && !size->isNull()) {
-    if (!size->isInt64() || size->asInt64() < 0) return false;
-    info.size = size->asInt64();
+    if (!size->isInt64() || size->asInt64() < INT32_MIN) return false;
+    // A wrapped size of 2 GiB or more is negative.
+    info.size = size->asInt64() < 0 ? size->asInt64() + kStoredSizeModulus : size->asInt64();
+    // Some content stored with the size 0 has wrapped at least once.
+    if (info.size == 0 && IsMd5FileName(info.md5) && info.md5 != kEmptyMd5Text) info.size = kStoredSizeModulus;
   }
   return true;
 }
@@ -69,6 +75,10 @@ bool MapFromJson(const Json::Value& root, VersionMap& map, std::string& errors) 
 }
 
 }  // namespace
+
+bool SizesAgree(int64_t actualSize, int64_t mapSize) {
+  return static_cast<uint32_t>(actualSize) == static_cast<uint32_t>(mapSize);
+}
 
 bool VersionMapFromJson(const Json::Value& root, VersionMap& map) {
   std::string errors;
@@ -145,7 +155,7 @@ Json::Value VersionMapToJson(const VersionMap& map, const std::string& version) 
   for (const auto& [path, info] : map) {
     Json::Value& entry = list[path];
     entry[kMd5Member] = info.md5;
-    entry[kSizeMember] = Json::Int64(info.size);
+    entry[kSizeMember] = Json::Int(static_cast<int32_t>(static_cast<uint32_t>(info.size)));
   }
   root[kVersionEntryName] = version;
   return root;

@@ -29,8 +29,8 @@ std::string GameFileAliasPath(const std::string& relativePath);
 // second file.
 std::string PatchBasePath(int32_t stage, const std::string& relativePath);
 
-// True when the file at `path` has the entry's size and MD5. Only a file of the right size is
-// read.
+// True when the file at `path` has the entry's size (modulo 2^32, as maps store it) and MD5.
+// Only a file of the right size is read.
 bool FileHasContent(const std::string& path, const FileInfo& info);
 
 // Makes the file at `newPath` from the old file and the patch at `newPath` plus the patch suffix:
