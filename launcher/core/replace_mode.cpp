@@ -1,5 +1,6 @@
 #include "launcher/core/replace_mode.h"
 
+#include "base/file_replace.h"
 #include "base/launcher_dirs.h"
 #include "base/module_path.h"
 #include "base/path_text.h"
@@ -70,7 +71,7 @@ void ReplaceLauncherFiles(const std::wstring& source, const std::wstring& target
   RetryWhileInUse([&] { return NotInUse(launcher); }, start);
   if (!source.empty() && !target.empty()) {
     // A copy that fails leaves the old executable; the new one stays in "update".
-    RetryWhileInUse([&] { return CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE; }, start);
+    RetryWhileInUse([&] { return CopyFileIntoPlace(source, target); }, start);
   }
   ApplyPendingCefUpdate();
   ApplyPendingFontUpdate();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/file_replace.h"
 #include "base/thread_registry.h"
 #include "base/whole_file.h"
 #include "launcher/core/apply_list.h"
@@ -102,8 +103,8 @@ void CheckVersionState::FetchFiles() {
 void CheckVersionState::FinishWithoutUpdate() {
   LauncherData& model = LauncherData::Instance();
   if (FileOpensForReading(files_.fetchedMapPath)) {
-    CopyFileW(files_.fetchedMapPath.c_str(), files_.mapPath.c_str(), FALSE);
-    DeleteFileW(files_.fetchedMapPath.c_str());
+    // A map that cannot take the installed one's place is fetched again by the next check.
+    if (!MoveFileIntoPlace(files_.fetchedMapPath, files_.mapPath)) DeleteFileW(files_.fetchedMapPath.c_str());
     if (stage == kLauncherStage) {
       model.ReadLauncherVersion();
     } else {

@@ -53,6 +53,10 @@ bool FileHasContent(const std::string& path, const FileInfo& info) {
   return FileMatchesMd5(path, info.md5, actual, digested);
 }
 
+CopyCheck ContentCheck(const FileInfo& info) {
+  return [&info](const std::wstring& copy) { return FileHasContent(MultiByteFromWide(copy, kAnsiCodePage), info); };
+}
+
 int32_t MakeFileFromPatch(const std::string& oldPath, const std::string& newPath, const FileInfo& info) {
   const std::string patchPath = PatchFilePath(newPath);
   if (LauncherData::Instance().PatchOption == kInMemoryPatchOption) {

@@ -2,6 +2,12 @@
 // from the loopback server, taken over from a pre-download, and put in place a slice at a time.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 
 #include <chrono>
@@ -348,6 +354,68 @@ TEST_F(UpdateTest, HostileListsAndWrongDigestsEndInTheirErrorsAndTouchNothingOut
     EXPECT_FALSE(std::filesystem::exists("../outside.txt"));
     EXPECT_FALSE(std::filesystem::exists("outside.txt"));
   }
+}
+
+// The file-size limit of this process, in place while it lives: writes beyond it fail as on a
+// full disk (the signal the host would send is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signalBefore_);
+  }
+
+ private:
+  rlimit before_{};
+  void (*signalBefore_)(int) = nullptr;
+};
+
+// The game folder on another volume than "update": files are copied into it, not renamed. A
+// disk that fills up during such a copy fails the apply with the retry box and leaves the old
+// files and the old map whole; the retry then finishes the update.
+TEST_F(UpdateTest, AnApplyThatRunsOutOfDiskLeavesTheInstalledFilesWhole) {
+  const std::string volume = "/dev/shm/corvanth-apply-" + std::to_string(getpid());
+  std::filesystem::create_directories(volume);
+  std::filesystem::create_directory_symlink(volume, "game");
+  struct stat work;
+  struct stat other;
+  ASSERT_EQ(stat(".", &work), 0);
+  ASSERT_EQ(stat(volume.c_str(), &other), 0);
+  if (work.st_dev == other.st_dev) {
+    std::filesystem::remove_all(volume);
+    GTEST_SKIP() << "/dev/shm is the working directory's volume";
+  }
+  Prepare(false);
+  RunCheck(kGameStage);
+  TickUntilEnd([] { return LauncherData::Instance().CurrentStateSummary().id == kApplyUpdateStateId; });
+  ASSERT_EQ(model().CurrentStateSummary().id, kApplyUpdateStateId);
+  {
+    // Room for the smallest new file only.
+    FileSizeLimit full(30000);
+    const checktest::LaterState failed = TickUntilEnd();
+    EXPECT_EQ(failed.name, "exception");
+    EXPECT_EQ(failed.message, kApplyFailedText);
+    EXPECT_NE(failed.detail.find("ZEPH.exe"), std::string::npos) << failed.detail;
+  }
+  for (const char* path : {"ZEPH.exe", "data/a.pak", "data/b.pak"}) {
+    EXPECT_EQ(testsupport::FileBytes("game/" + std::string(path)), old_.files[path]) << path;
+  }
+  EXPECT_EQ(testsupport::FileBytes("game/version_map.txt"), updatetest::MapOf(old_));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(volume)) {
+    EXPECT_EQ(entry.path().string().find(".launcher_copy"), std::string::npos) << "no copy is left behind";
+  }
+
+  EXPECT_EQ(RunUpdate().name, "enter game");
+  ExpectNewGame();
+  std::filesystem::remove("game");
+  std::filesystem::remove_all(volume);
 }
 
 std::vector<std::string> StringList(const std::string& path) {
