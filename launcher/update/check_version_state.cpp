@@ -10,6 +10,7 @@
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/update/later_states.h"
+#include "launcher/update/launcher_own_files.h"
 #include "launcher/download/local_file.h"
 #include "launcher/update/patch_policy.h"
 #include "launcher/update/request_patch_state.h"
@@ -37,8 +38,13 @@ void CheckVersionState::Enter(State*) {
   model.NotifyMainWindow(LauncherMessage::RefreshTexts, 0, 0);
   files_ = FilesOfStage(stage);
   toDelete_.clear();
-  DiffVersionMaps(model.versionMaps[files_.localMapKey], model.versionMaps[files_.remoteMapKey],
-                  model.ClearVersionMap(files_.updateMapKey), toDelete_);
+  VersionMap& update = model.ClearVersionMap(files_.updateMapKey);
+  DiffVersionMaps(model.versionMaps[files_.localMapKey], model.versionMaps[files_.remoteMapKey], update, toDelete_);
+  // A game folder may hold the launcher: its own check keeps it current, and "update" keeps a
+  // new launcher executable for the self-replacement where the game's would be fetched to.
+  if (stage != kLauncherStage) {
+    std::erase_if(update, [](const auto& entry) { return NamesLauncherExecutable(entry.first); });
+  }
   model.NotifyMainWindow(LauncherMessage::CheckProgress, 0, kCheckedProgress);
   result = 1;
 }

@@ -99,7 +99,7 @@ void PrepareState::ReadGameAnswer(int32_t requestCode, const std::string& url, c
   // The remote map may come with the answer; when it is not usable it is fetched instead.
   if (FindMemberRecursive(root, kCdnMember, value) && value.isString()) {
     const std::string text = value.asString();
-    if (ParseVersionMap(text, LauncherData::Instance().versionMaps[files_.remoteMapKey], errors) &&
+    if (ParseFetchedMap(stage, text, LauncherData::Instance().versionMaps[files_.remoteMapKey], errors) &&
         SaveFetchedMap(files_, text)) {
       TakeFetchedMapVersion(stage, text);
       inlineMapAccepted_ = true;

@@ -381,5 +381,71 @@ TEST_F(GameRoadTest, AFileOf4GiBAndMoreInstallsFromNginx) {
   StopLauncher(window);
 }
 
+// Launches the launcher and asks it to check and play, then waits until the check has either
+// started fetching the version (a stalled answer), shown a failure box or started the game.
+HWND PlayUntilSettled(std::unique_ptr<LauncherProcess>& launcher, HttpServer& server, const std::string& record) {
+  launcher = std::make_unique<LauncherProcess>();
+  HWND window = launchertest::WaitForLauncherWindow();
+  if (!window) return nullptr;
+  const int stallsBefore = server.StallCount();
+  const bool settled = Eventually([&] {
+    PostMessageW(window, LauncherMessage::ShowMain, kShowMainThenGameCheck, kShowMainEnterGame);
+    return Eventually(
+        [&] {
+          return server.StallCount() > stallsBefore || FindWindowW(MsgBox::kClassName, nullptr) || fs::exists(record);
+        },
+        kTraceWait);
+  });
+  return settled ? window : nullptr;
+}
+
+// A version whose files are named like the launcher's own records in "update" would have a
+// server's file taken for the record: the pending font list would put a server's file into the
+// fonts folder and beside the launcher at the next start, the apply record would have files
+// skipped and the new map written over old bytes. Such a version is refused before anything is
+// fetched, also across a restart in the middle of the update.
+TEST_F(GameRoadTest, AVersionNamingTheLaunchersOwnRecordsIsRefused) {
+  const std::string fonts = testsupport::SessionDir() + "/drive_c/Windows/Fonts";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+  } cases[] = {
+      {"the pending font list", {{"font_update.txt", R"(["evil.ttf"])"}, {"evil.ttf", "not a font"}}},
+      {"the apply record", {{"apply_list.txt", R"({"fileList": ["Data/world.pak"], "version": "1_0_1"})"}}},
+  };
+  const std::string published = FileBytes(content_ + "/game/1_0_1/version_map.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(game_);
+    fs::remove_all("update");
+    WriteFileBytes(content_ + "/game/1_0_1/version_map.txt", published);
+    for (const auto& [path, bytes] : c.files) Publish("1_0_1", path, bytes);
+    Install("1_0_0");
+    const std::string installedMap = FileBytes(game_ + "/version_map.txt");
+    Offer("1_0_1-whole");
+
+    // The first run is stopped while it fetches (were it to fetch anything).
+    server_->AddFault(HttpFaultRule::Stall("/game/1_0_1/Data/world.pak", 4096));
+    HWND window = PlayUntilSettled(launcher_, *server_, record_);
+    ASSERT_NE(window, nullptr);
+    StopLauncher(window);
+    server_->ClearFaults();
+    server_->ReleaseStalls();
+
+    window = PlayUntilSettled(launcher_, *server_, record_);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(FindWindowW(MsgBox::kClassName, nullptr), nullptr) << "the check fails";
+    EXPECT_FALSE(fs::exists(record_)) << "and the game does not start";
+    EXPECT_FALSE(fs::exists(fonts + "/evil.ttf"));
+    EXPECT_FALSE(fs::exists("evil.ttf"));
+    EXPECT_FALSE(fs::exists("update/font_update.txt"));
+    EXPECT_FALSE(fs::exists("update/apply_list.txt"));
+    EXPECT_EQ(FileBytes(game_ + "/version_map.txt"), installedMap);
+    EXPECT_EQ(Md5OfFile(game_ + "/Data/world.pak"), Md5OfFile(content_ + "/game/1_0_0/Data/world.pak"));
+    EXPECT_EQ(Requests("/game/1_0_1/Data/world.pak"), 0);
+    StopLauncher(window);
+  }
+}
+
 }  // namespace
 

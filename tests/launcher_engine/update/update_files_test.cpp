@@ -102,6 +102,16 @@ class UpdateTest : public checktest::CheckTest {
     EXPECT_EQ(model().Versions().localGameVersion, new_.version);
   }
 
+  // Serves the new version with these files added to it.
+  void ServeGameWith(const Files& added) {
+    GameVersion served = new_;
+    for (const auto& [path, bytes] : added) {
+      served.files[path] = bytes;
+      ServeContent(path, bytes);
+    }
+    ServeContent("version_map.txt", updatetest::MapOf(served));
+  }
+
   int Requests(const std::string& path) { return server_.RequestCount(kContentFolder + path); }
   std::string PatchPath(const std::string& path, const std::string& suffix = ".patch") {
     return "patchs/" + old_.version + "/" + path + suffix;
@@ -327,6 +337,23 @@ TEST_F(UpdateTest, HostileListsAndWrongDigestsEndInTheirErrorsAndTouchNothingOut
        "enter game", 0, "", true},
       {"a file that is not what the map says",
        [this] { ServeContent("new/c.bin", testsupport::Binary(25000, 99)); }, "exception", -4, "", false},
+      // Files of the launcher's own where the game's files go: a server's file would be taken
+      // for the launcher's record, or overwrite it. Names compare as Windows compares them.
+      {"a map naming the launcher's apply record",
+       [this] { ServeGameWith({{"Apply_List.TXT", "{\"fileList\": [\"data/a.pak\"], \"version\": \"1_0_2\"}"}}); },
+       "exception", 0, std::string(kLoadFailedText) + kLauncherFileInMapText + "Apply_List.TXT", false},
+      {"a map naming the launcher's pending font list",
+       [this] { ServeGameWith({{"font_update.txt.", "[\"evil.ttf\"]"}, {"evil.ttf", "font"}}); }, "exception", 0,
+       std::string(kLoadFailedText) + kLauncherFileInMapText + "font_update.txt.", false},
+      {"a map naming the fetched game map", [this] { ServeGameWith({{"tmp_version_map.txt", "{}"}}); },
+       "exception", 0, std::string(kLoadFailedText) + kLauncherFileInMapText, false},
+      {"a map naming the pre-download folder", [this] { ServeGameWith({{"PreDownload/1_0_2/x", "x"}}); },
+       "exception", 0, std::string(kLoadFailedText) + kLauncherFileInMapText, false},
+      {"a map naming another file's resume record", [this] { ServeGameWith({{"data/a.pak.CFG", "{}"}}); },
+       "exception", 0, std::string(kLoadFailedText) + kLauncherFileInMapText + "data/a.pak.CFG", false},
+      {"a map naming the resume record of another file's patch",
+       [this] { ServeGameWith({{"data/a.pak.patch.cfg.new", "{}"}}); }, "exception", 0,
+       std::string(kLoadFailedText) + kLauncherFileInMapText, false},
       {"a patch that does not make the mapped file",
        [this] {
          const std::string wrong = patchtest::MakeRealPatch(old_.files["data/a.pak"], "other bytes");
@@ -354,6 +381,21 @@ TEST_F(UpdateTest, HostileListsAndWrongDigestsEndInTheirErrorsAndTouchNothingOut
     EXPECT_FALSE(std::filesystem::exists("../outside.txt"));
     EXPECT_FALSE(std::filesystem::exists("outside.txt"));
   }
+}
+
+// A game folder may hold the launcher, which its own check keeps current: the game's update
+// neither fetches its executable into "update" (where a new launcher waits for the
+// self-replacement) nor applies it.
+TEST_F(UpdateTest, TheGameUpdateLeavesTheLaunchersExecutableAlone) {
+  Prepare(false);
+  testsupport::WriteFileBytes("update/launcher.exe", "new launcher waiting");
+  new_.files["Launcher.exe"] = "launcher the game ships";
+  ServeGameWith({{"Launcher.exe", new_.files["Launcher.exe"]}});
+  EXPECT_EQ(RunUpdate().name, "enter game");
+  EXPECT_EQ(Requests("Launcher.exe"), 0);
+  EXPECT_FALSE(std::filesystem::exists("game/Launcher.exe"));
+  EXPECT_EQ(testsupport::FileBytes("update/launcher.exe"), "new launcher waiting");
+  EXPECT_EQ(testsupport::FileBytes("game/version_map.txt"), updatetest::MapOf(new_));
 }
 
 // The file-size limit of this process, in place while it lives: writes beyond it fail as on a
