@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/file_replace.h"
+#include "base/safe_relative_path.h"
 #include "base/thread_registry.h"
 #include "base/whole_file.h"
 #include "launcher/core/apply_list.h"
@@ -12,8 +13,10 @@
 #include "launcher/update/later_states.h"
 #include "launcher/update/launcher_own_files.h"
 #include "launcher/download/local_file.h"
+#include "launcher/update/patch_names.h"
 #include "launcher/update/patch_policy.h"
 #include "launcher/update/request_patch_state.h"
+#include "launcher/update/update_files.h"
 
 namespace {
 
@@ -73,7 +76,15 @@ void CheckVersionState::ResumeApply(VersionMap& update) const {
     DeleteLocalFile(path);
     return;
   }
-  for (const std::string& file : applied.fileList) update.erase(file);
+  for (const std::string& file : applied.fileList) {
+    update.erase(file);
+    // Applied already: its patch, which the slice that applied it may not have lived to delete,
+    // is spent. Which suffix the servers use is not probed yet.
+    if (!IsSafeRelativePath(file)) continue;
+    const std::string staged = UpdateFilePath(file);
+    DeleteLocalFile(staged + kPatchSuffix);
+    DeleteLocalFile(staged + kDiffPatchSuffix);
+  }
 }
 
 void CheckVersionState::DropRemovedResourceArchive() {

@@ -398,6 +398,25 @@ TEST_F(UpdateTest, TheGameUpdateLeavesTheLaunchersExecutableAlone) {
   EXPECT_EQ(testsupport::FileBytes("game/version_map.txt"), updatetest::MapOf(new_));
 }
 
+// A kill just after a slice has recorded its files, before it deleted their patches: the next
+// run applies the rest and deletes those patches too, so that no patch of the update stays.
+TEST_F(UpdateTest, PatchesOfFilesRecordedBeforeAKillAreDeletedByTheNextRun) {
+  for (const std::string suffix : {".patch", ".qgdiff"}) {
+    SCOPED_TRACE(suffix);
+    std::filesystem::remove_all("game");
+    std::filesystem::remove_all("update");
+    Prepare(true, suffix);
+    testsupport::WriteFileBytes("game/data/a.pak", new_.files["data/a.pak"]);
+    testsupport::WriteFileBytes("update/data/a.pak" + suffix, patches_["data/a.pak"]);
+    WriteApplyList("update/apply_list.txt", ApplyList{new_.version, {"data/a.pak"}});
+    const int requestsBefore = Requests(PatchPath("data/a.pak", suffix));
+
+    EXPECT_EQ(RunUpdate().name, "enter game");
+    ExpectNewGame();
+    EXPECT_EQ(Requests(PatchPath("data/a.pak", suffix)), requestsBefore) << "recorded: not fetched again";
+  }
+}
+
 // The file-size limit of this process, in place while it lives: writes beyond it fail as on a
 // full disk (the signal the host would send is ignored meanwhile).
 class FileSizeLimit {
