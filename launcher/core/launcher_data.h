@@ -507,6 +507,9 @@ class LauncherData {
   std::atomic<bool> DeleteLogTXT{false};
   // An update error is on screen; a message box is open; a message box was ever asked for.
   std::atomic<bool> updateErrorShown{false};
+  // The retry box of a failed game check is asked for and not yet closed (there is one at a
+  // time).
+  std::atomic<bool> retryBoxOpen{false};
   std::atomic<bool> messageBoxOpen{false};
   std::atomic<bool> messageBoxShown{false};
 
