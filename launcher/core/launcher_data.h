@@ -312,6 +312,10 @@ class LauncherData {
   // show itself again (it hid itself for the game) and the Windows error stays in
   // GetLastError. Worker or UI thread.
   bool LaunchGame(const std::string& md5, int32_t slot);
+  // Brings the game client's window to the front: the first live window of the list (rebuilt
+  // when empty), else the window of class kGameWindowClass, shown normally and made the
+  // foreground window. False when there is none. UI thread.
+  bool ActivateGameWindow();
   // The game client is present in `folder` (the game folder when empty). UI thread.
   bool IsGameInstalled(const std::wstring& folder) const;
   // An interrupted game download is present in the game folder. UI thread.
@@ -517,6 +521,10 @@ class LauncherData {
   // Deletes the state now, or when the outermost StateCallScope closes.
   void RetireState(std::unique_ptr<State> state);
   void PublishState(const State* state);
+
+  // The game client's windows a message or an activation goes to: the live windows of the
+  // list (rebuilt when empty), else the window of class kGameWindowClass, else none.
+  std::vector<HWND> GameWindowsToReach();
 
   void ApplyThemeConfig(const Json::Value& root, const std::string& languageCode);
   std::string SaveFilePath(const char* name) const;
