@@ -152,8 +152,10 @@ TEST(LauncherThreads, AnExitAfterALauncherUpdateHandsOverOnce) {
       {false, true, false, false, {"replace copy=0"}},
       {false, false, true, false, {"remove fonts", "replace copy=0"}},
       {true, true, true, false, {"remove fonts", "replace copy=1"}},
-      // The restart prompt already started the copy: a second one would apply the same files.
-      {false, true, true, true, {}},
+      // The restart prompt already started the copy: a second one would apply the same files,
+      // but the fonts must still go for the copy to put the new ones in place.
+      {false, true, true, true, {"remove fonts"}},
+      {true, true, false, true, {}},
   };
   for (const Case& c : cases) {
     LauncherRun run;

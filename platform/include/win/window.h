@@ -88,6 +88,8 @@ typedef struct tagMINMAXINFO {
 // The parent that makes a window message-only: it is never shown, never enumerated and only
 // receives what is posted or sent to it.
 #define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3)))
+// The window argument of a message meant for every top-level window.
+#define HWND_BROADCAST (reinterpret_cast<HWND>(static_cast<LONG_PTR>(0xffff)))
 
 // Indices of GetWindowLongPtrW and SetWindowLongPtrW.
 #define GWLP_WNDPROC (-4)
