@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,11 +13,14 @@
 #include "base/thread_registry.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/core/main_thread.h"
+#include "launcher/core/misc_thread.h"
+#include "launcher/update/later_states.h"
 #include "launcher/update/state.h"
 #include "platform/testing/clock.h"
 #include "tests/launcher_core/launcher_run.h"
 #include "tests/platform/window_helpers.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/recording_state.h"
 
 namespace {
 
@@ -173,6 +177,37 @@ TEST(LauncherThreads, AnExitAfterALauncherUpdateHandsOverOnce) {
     run.Exit();
     EXPECT_EQ(handOff, c.expected) << c.newExe << c.cef << c.fonts << c.alreadyStarted;
   }
+}
+
+// A machine whose table lacks a successor would stop at the first check that needs it, without
+// a word: the worker's start refuses to run it and names what is missing.
+TEST(LauncherThreadsDeathTest, AWorkerWithoutItsWholeTableOfLaterStatesDoesNotStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testsupport::StateJournal journal;
+  const struct Case {
+    const char* missing;
+    std::function<void(LaterStates&)> leaveOut;
+  } cases[] = {
+      {"makeDownloadFilesState", [](LaterStates& later) { later.makeDownloadFilesState = nullptr; }},
+      {"makeEnterGameState", [](LaterStates& later) { later.makeEnterGameState = nullptr; }},
+      {"makeExceptionState", [](LaterStates& later) { later.makeExceptionState = nullptr; }},
+      {"interruptPreDownload", [](LaterStates& later) { later.interruptPreDownload = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    LaterStates later = testsupport::RecordingLaterStates(journal);
+    c.leaveOut(later);
+    EXPECT_DEATH(
+        {
+          SetLaterStates(later);
+          LauncherData model;
+          MiscThread worker(model, LauncherHooks());
+          worker.Start();
+        },
+        c.missing);
+  }
+  SetLaterStates(testsupport::RecordingLaterStates(journal));
+  EXPECT_TRUE(MissingLaterStates().empty());
+  SetLaterStates({});
 }
 
 }  // namespace
