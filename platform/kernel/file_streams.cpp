@@ -5,6 +5,7 @@
 #include "platform/kernel/file_info.h"
 #include "platform/kernel/file_sharing.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/running_images.h"
 #include "platform/kernel/text.h"
 
 namespace platform {
@@ -17,7 +18,7 @@ bool StreamMayOpen(const std::string& host, DWORD uses) {
   struct stat info;
   if (stat(host.c_str(), &info) != 0) return !IsLockedByTest(host);
   if (S_ISDIR(info.st_mode)) return false;  // a folder is not a file, as on Windows
-  if ((uses & FILE_SHARE_WRITE) && IsReadOnly(info)) return false;
+  if ((uses & FILE_SHARE_WRITE) && (IsReadOnly(info) || IsRunningImage(info))) return false;
   return MayUseFile({info.st_dev, info.st_ino}, host, ShareClaim{uses, kShareAll});
 }
 
