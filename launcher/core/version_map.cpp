@@ -17,14 +17,29 @@ constexpr int64_t kStoredSizeModulus = int64_t{1} << 32;
 constexpr const char* kMalformedMap = "Malformed version map";
 constexpr const char* kUnsafePath = "Unsafe path in version map";
 
-// The entry as the map keeps it; false when its shape is wrong.
+// The member of an object, null when it has none.
+const Json::Value* MemberOf(const Json::Value& object, std::string_view name) {
+  return object.find(name.data(), name.data() + name.size());
+}
+
+// The entry as the map keeps it; false when its shape is wrong. Maps have hundreds of thousands
+// of entries: a digest is taken from the reader's text without a copy of its own on the way.
 bool ReadEntry(const Json::Value& entry, FileInfo& info) {
   if (!entry.isObject()) return false;
   info = FileInfo();
-  if (const Json::Value* md5 = FindMember(entry, kMd5Member); md5 && !md5->isNull()) {
-    if (!ScalarText(*md5, info.md5) || md5->isBool()) return false;
+  if (const Json::Value* md5 = MemberOf(entry, kMd5Member); md5 && !md5->isNull()) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::string number;
+    if (md5->isString() && md5->getString(&begin, &end)) {
+      info.md5 = std::string_view(begin, static_cast<size_t>(end - begin));
+    } else if (!md5->isBool() && ScalarText(*md5, number)) {
+      info.md5 = number;
+    } else {
+      return false;
+    }
   }
-  if (const Json::Value* size = FindMember(entry, kSizeMember); size && !size->isNull()) {
+  if (const Json::Value* size = MemberOf(entry, kSizeMember); size && !size->isNull()) {
     if (!size->isInt64() || size->asInt64() < INT32_MIN) return false;
     // A wrapped size of 2 GiB or more is negative.
     info.size = size->asInt64() < 0 ? size->asInt64() + kStoredSizeModulus : size->asInt64();
@@ -109,7 +124,7 @@ bool ValidateJsonBody(const char* data, size_t length, std::string& errors) {
 
 std::string GetVersionMapVersion(const VersionMap& map) {
   auto entry = map.find(kVersionEntryName);
-  return entry == map.end() ? std::string() : entry->second.md5;
+  return entry == map.end() ? std::string() : entry->second.md5.str();
 }
 
 void ReadVersionValue(const std::wstring& path, std::string& out, const std::string& defaultValue) {
@@ -140,8 +155,13 @@ void DiffVersionMaps(const VersionMap& local, const VersionMap& remote, VersionM
   // removed.
   auto here = local.begin();
   for (const auto& [path, info] : remote) {
-    while (here != local.end() && here->first < path) deleteList.push_back((here++)->first);
-    const bool present = here != local.end() && here->first == path;
+    int order = 1;  // local has no path at or after this one
+    for (; here != local.end(); ++here) {
+      order = here->first.compare(path);
+      if (order >= 0) break;
+      deleteList.push_back(here->first);
+    }
+    const bool present = here != local.end() && order == 0;
     if (!present || here->second.md5 != info.md5) download.emplace_hint(download.end(), path, info);
     if (present) ++here;
   }
@@ -154,7 +174,7 @@ Json::Value VersionMapToJson(const VersionMap& map, const std::string& version) 
   Json::Value& list = root[kVersionListMember] = Json::Value(Json::objectValue);
   for (const auto& [path, info] : map) {
     Json::Value& entry = list[path];
-    entry[kMd5Member] = info.md5;
+    entry[kMd5Member] = info.md5.str();
     entry[kSizeMember] = Json::Int(static_cast<int32_t>(static_cast<uint32_t>(info.size)));
   }
   root[kVersionEntryName] = version;

@@ -20,11 +20,13 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/core/digest_text.h"
+
 // One entry of a map.
 struct FileInfo {
   // The file's digest text (32 lowercase hexadecimal digits); for the entry "version" of the
   // flat layout, the version text.
-  std::string md5;
+  DigestText md5;
   // The file's size in bytes as far as the map can tell. Map files store a size as a signed
   // 32-bit value that wraps modulo 2^32 (a 3 GiB file is negative there); it is read back as
   // the smallest size that agrees with the stored value and the digest: the size itself for

@@ -41,7 +41,10 @@ constexpr float kHashingProgress = 90.0f;
 
 bool HashFile(const std::string& path, FileInfo& info) {
   std::ifstream file = OpenInputFileStream(path, std::ios::in | std::ios::binary);
-  return file.is_open() && Md5OfStream(file, info.md5, info.size);
+  std::string digest;
+  if (!file.is_open() || !Md5OfStream(file, digest, info.size)) return false;
+  info.md5 = digest;
+  return true;
 }
 
 }  // namespace

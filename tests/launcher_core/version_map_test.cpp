@@ -59,6 +59,29 @@ TEST(VersionMapLayouts, FlatLayoutCarriesItsVersionAsAnEntry) {
   EXPECT_EQ(version, "1_0_5");
 }
 
+// A digest is kept inside its entry; a longer text (a long version, whatever a server sends)
+// is kept whole as well, through copies and moves of the map.
+TEST(VersionMapLayouts, DigestTextsOfAnyLengthAreKeptWhole) {
+  const std::string longVersion = "10077_5_13_" + std::string(40, '7');
+  const std::string longText(100, 'x');
+  VersionMap map;
+  std::string errors;
+  ASSERT_TRUE(ParseVersionMap(R"({"a": {"md5": ")" + longText + R"("}, "b": {"md5": "92eb5ffee6ae2fec3ad71c777531578f"},
+                                  "version": {"md5": ")" + longVersion + R"("}})",
+                              map, errors))
+      << errors;
+  VersionMap copy = map;
+  const VersionMap moved = std::move(map);
+  for (const VersionMap* kept : {static_cast<const VersionMap*>(&copy), &moved}) {
+    EXPECT_EQ(kept->at("a").md5, longText);
+    EXPECT_EQ(kept->at("b").md5, "92eb5ffee6ae2fec3ad71c777531578f");
+    EXPECT_EQ(GetVersionMapVersion(*kept), longVersion);
+  }
+  copy.at("a").md5 = copy.at("b").md5;
+  EXPECT_EQ(copy.at("a").md5, moved.at("b").md5);
+  EXPECT_NE(copy.at("a").md5, moved.at("a").md5);
+}
+
 TEST(ReadVersionValue, FindsTheFirstVersionInByteOrderSearchingArraysFirst) {
   struct Case {
     const char* text;
