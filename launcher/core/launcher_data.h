@@ -420,6 +420,8 @@ class LauncherData {
   // A new PrepareState of the stage, the first state of every check; null while the engine
   // installs no factory.
   std::unique_ptr<State> MakePrepareState(int32_t stage) const;
+  // The engine has installed the factory of the first state: the worker runs the update machine.
+  bool RunsUpdateMachine() const { return static_cast<bool>(hooks_.makePrepareState); }
   // Replaces the current state by `next` (null: none): the current state's Exit(next) while
   // it is still current, then next's Enter(previous) while the previous one still exists,
   // then the previous one is deleted. A next state of the current state's id and stage is

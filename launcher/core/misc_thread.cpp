@@ -11,7 +11,8 @@ MiscThread::MiscThread(LauncherData& model, LauncherHooks hooks)
 MiscThread::~MiscThread() { Stop(); }
 
 void MiscThread::Init() {
-  RequireCompleteLaterStates();
+  // A machine with a gap in its table would stop at the first check that needs it.
+  if (model_.RunsUpdateMachine()) RequireCompleteLaterStates();
   ThreadRegistry::Register(kMiscThreadId);
   model_.InitUpdateState();
   model_.stateMachineStarted = false;

@@ -2,8 +2,8 @@
 // entering the game (EnterGameState) and the failure (ExceptionState), and what a starting
 // check does to a pre-download that is downloading. The checking states reach them through this
 // table, which the program fills before the worker starts. An entry left empty would make
-// nothing, and the state that asked for a successor would stay current for good: the worker's
-// start checks that every entry is set (RequireCompleteLaterStates).
+// nothing, and the state that asked for a successor would stay current for good: a worker that
+// runs the machine checks at its start that every entry is set (RequireCompleteLaterStates).
 //
 // Threads: worker only.
 #pragma once

@@ -200,6 +200,11 @@ TEST(LauncherThreadsDeathTest, AWorkerWithoutItsWholeTableOfLaterStatesDoesNotSt
         {
           SetLaterStates(later);
           LauncherData model;
+          ModelHooks hooks;
+          hooks.makePrepareState = [&journal](int32_t stage) -> std::unique_ptr<State> {
+            return testsupport::MakeState(journal, "prepare", kPrepareStateId, stage);
+          };
+          model.SetHooks(hooks);
           MiscThread worker(model, LauncherHooks());
           worker.Start();
         },
@@ -207,7 +212,12 @@ TEST(LauncherThreadsDeathTest, AWorkerWithoutItsWholeTableOfLaterStatesDoesNotSt
   }
   SetLaterStates(testsupport::RecordingLaterStates(journal));
   EXPECT_TRUE(MissingLaterStates().empty());
+  // A worker without an update machine needs no table.
   SetLaterStates({});
+  LauncherData model;
+  MiscThread worker(model, LauncherHooks());
+  worker.Start();
+  worker.Stop();
 }
 
 }  // namespace
