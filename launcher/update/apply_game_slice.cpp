@@ -20,7 +20,6 @@ namespace {
 
 constexpr float kWholeProgress = 100.0f;
 
-
 // Applies one game file; false, with the failure listed, when it could not be.
 bool ApplyGameFile(const std::string& path, const FileInfo& info, bool patched, std::vector<std::string>& failed) {
   if (!IsSafeRelativePath(path)) {

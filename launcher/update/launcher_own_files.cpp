@@ -1,5 +1,6 @@
 #include "launcher/update/launcher_own_files.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr char kSeparator = '\\';
 // The browser library's data folder beside the launcher.
 constexpr const char* kBrowserDataFolder = "cef_temp";
 
@@ -46,14 +46,16 @@ OwnNames OwnNamesOfStage(int32_t stage) {
   return own;
 }
 
-bool NamesOwnFile(const std::string& key, const OwnNames& own) {
-  const size_t separator = key.find(kSeparator);
-  if (separator == std::string::npos) {
+// The path names one of the launcher's files or lies in one of its folders. Only the path's
+// first component is compared (a fetched map has hundreds of thousands of paths).
+bool NamesOwnFile(std::string_view path, const OwnNames& own) {
+  const size_t separator = path.find_first_of("/\\");
+  const std::string first = FileNameKey(path.substr(0, separator));
+  if (separator == std::string_view::npos) {
     for (const std::string& name : own.files) {
-      if (key == name) return true;
+      if (first == name) return true;
     }
   }
-  const std::string_view first = std::string_view(key).substr(0, separator);
   for (const std::string& folder : own.folders) {
     if (first == folder) return true;
   }
@@ -88,12 +90,16 @@ std::vector<std::string> PathsWhoseRecordIs(std::string_view key) {
 }  // namespace
 
 std::string FirstPathNamingLauncherFile(int32_t stage, const VersionMap& map) {
+  // The longest end of a path that tells a resume record: ".cfg.new" (Windows drops the dots
+  // and blanks after it).
+  constexpr size_t kRecordEnd = 8;
   const OwnNames own = OwnNamesOfStage(stage);
   std::vector<std::pair<std::string, std::string>> records;  // key, path
   for (const auto& [path, info] : map) {
-    std::string key = FileNameKey(path);
-    if (NamesOwnFile(key, own)) return path;
-    if (!PathsWhoseRecordIs(key).empty()) records.emplace_back(std::move(key), path);
+    if (NamesOwnFile(path, own)) return path;
+    const std::string_view trimmed = std::string_view(path).substr(0, path.find_last_not_of(". ") + 1);
+    const std::string_view end = trimmed.substr(trimmed.size() - std::min(trimmed.size(), kRecordEnd));
+    if (!PathsWhoseRecordIs(FileNameKey(end)).empty()) records.emplace_back(FileNameKey(path), path);
   }
   if (records.empty()) return "";
   std::unordered_set<std::string> keys;
