@@ -33,7 +33,7 @@ bool SameWord(std::wstring_view a, std::wstring_view b) {
 // In the detached process: only calls that are safe after a fork from a process with threads.
 [[noreturn]] void DeleteOnceCallerHasEnded(int callerEnd, const std::vector<const char*>& files, bool force) {
   // Nothing of the caller's is held: its named objects end with it.
-  syscall(SYS_close_range, 0u, static_cast<unsigned>(callerEnd) - 1, 0u);
+  if (callerEnd > 0) syscall(SYS_close_range, 0u, static_cast<unsigned>(callerEnd) - 1, 0u);
   syscall(SYS_close_range, static_cast<unsigned>(callerEnd) + 1, UINT_MAX, 0u);
   pollfd ended{callerEnd, POLLIN, 0};
   while (poll(&ended, 1, kCallerEndWaitMs) < 0 && errno == EINTR) {
