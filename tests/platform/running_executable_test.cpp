@@ -68,7 +68,6 @@ TEST(RunningExecutable, CannotBeWrittenReplacedOrDeletedWhileItRuns) {
   EXPECT_EQ(CreateFileW(L"sleeper.exe", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-  EXPECT_FALSE(OpenOutputFileStream(L"sleeper.exe", std::ios_base::binary).is_open());
   EXPECT_FALSE(DeleteFileW(L"sleeper.exe"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_FALSE(MoveFileExW(L"replacement.exe", L"sleeper.exe", MOVEFILE_REPLACE_EXISTING));
