@@ -72,3 +72,20 @@ void AppendScalarTexts(const Json::Value& value, std::vector<std::string>& texts
     if (ScalarText(element, text)) texts.push_back(text);
   }
 }
+
+bool ReadStringList(const Json::Value& value, std::vector<std::string>& texts) {
+  texts.clear();
+  if (value.isString()) {
+    texts.push_back(value.asString());
+    return true;
+  }
+  if (!value.isArray()) return false;
+  for (const Json::Value& element : value) {
+    if (!element.isString()) {
+      texts.clear();
+      return false;
+    }
+    texts.push_back(element.asString());
+  }
+  return true;
+}

@@ -42,3 +42,8 @@ bool ScalarText(const Json::Value& value, std::string& text);
 // Appends the text of a scalar, or of each scalar element of an array (other elements are
 // skipped); an object or null appends nothing.
 void AppendScalarTexts(const Json::Value& value, std::vector<std::string>& texts);
+// A list of texts from outside input (addresses, hosts): one string, or an array of strings.
+// `texts` is replaced by them (an empty array gives an empty list). False, with `texts`
+// emptied, for anything else (a number, a boolean, an object, null, or an array holding one
+// of those): a value of the wrong type is never taken for a text.
+bool ReadStringList(const Json::Value& value, std::vector<std::string>& texts);

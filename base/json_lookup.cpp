@@ -21,7 +21,5 @@ bool FindMemberRecursive(const Json::Value& node, const std::string& key, Json::
 bool ReadStringListMember(const Json::Value& root, const std::string& key, std::vector<std::string>& out) {
   out.clear();
   Json::Value found;
-  if (!FindMemberRecursive(root, key, found)) return false;
-  AppendScalarTexts(found, out);
-  return !out.empty();
+  return FindMemberRecursive(root, key, found) && ReadStringList(found, out) && !out.empty();
 }

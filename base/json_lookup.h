@@ -12,6 +12,6 @@
 // objects are not searched. False when the node is not an object or nothing is found.
 bool FindMemberRecursive(const Json::Value& node, const std::string& key, Json::Value& out);
 
-// Clears `out` and fills it from the member found by FindMemberRecursive: each scalar element
-// of an array (others are skipped), or the text of a scalar. True when `out` is not empty.
+// Clears `out` and fills it from the member found by FindMemberRecursive, which must be one
+// string or an array of strings (ReadStringList). True when `out` is not empty.
 bool ReadStringListMember(const Json::Value& root, const std::string& key, std::vector<std::string>& out);

@@ -11,6 +11,8 @@
 
 inline constexpr size_t kMd5DigestSize = 16;
 inline constexpr size_t kMd5BlockSize = 64;
+// The digest text of no bytes, the only digest an empty file has.
+inline constexpr const char* kEmptyMd5Text = "d41d8cd98f00b204e9800998ecf8427e";
 
 // The running state of one digest. Feed bytes with Update, then call Final once; `digest`
 // is valid from then until the next Update.

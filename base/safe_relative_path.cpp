@@ -1,14 +1,17 @@
 #include "base/safe_relative_path.h"
 
+#include <array>
+#include <cstdint>
+
 #include "base/md5.h"
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+constexpr bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool IsControlCharacter(char c) {
+constexpr bool IsControlCharacter(char c) {
   const unsigned char byte = static_cast<unsigned char>(c);
   return byte < 0x20 || byte == 0x7F;
 }
@@ -26,21 +29,33 @@ bool MeansParentFolder(std::string_view component) {
   return dots >= 2;
 }
 
+// What each byte of a path is to the check; version maps hold hundreds of thousands of paths,
+// so a byte that needs no look costs one lookup.
+enum class ByteKind : uint8_t { kPlain, kRefused, kSeparator };
+
+constexpr std::array<ByteKind, 256> kByteKinds = [] {
+  std::array<ByteKind, 256> kinds{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    if (c == ':' || IsControlCharacter(c)) kinds[byte] = ByteKind::kRefused;
+    if (IsSeparator(c)) kinds[byte] = ByteKind::kSeparator;
+  }
+  return kinds;
+}();
+
 }  // namespace
 
 bool IsSafeRelativePath(std::string_view path) {
   if (path.empty() || IsSeparator(path.front())) return false;
   size_t componentStart = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size()) {
-      const char c = path[i];
-      if (c == ':' || IsControlCharacter(c)) return false;
-      if (!IsSeparator(c)) continue;
-    }
+  for (size_t i = 0; i < path.size(); ++i) {
+    const ByteKind kind = kByteKinds[static_cast<unsigned char>(path[i])];
+    if (kind == ByteKind::kPlain) continue;
+    if (kind == ByteKind::kRefused) return false;
     if (MeansParentFolder(path.substr(componentStart, i - componentStart))) return false;
     componentStart = i + 1;
   }
-  return true;
+  return !MeansParentFolder(path.substr(componentStart));
 }
 
 bool IsBareFileName(std::string_view name) {

@@ -69,6 +69,26 @@ bool FileOpensForReading(const std::string& path) { return InputFileStream(path)
 bool FileOpensForReading(const std::wstring& path) { return InputFileStream(path).is_open(); }
 
 bool ReadWholeFile(const std::string& path, std::string& out) { return ReadAnyWholeFile(path, out); }
+
+bool ReadSmallFile(const std::wstring& path, size_t largest, std::string& out) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  // One byte more than allowed tells a file that is too large.
+  std::string content(largest + 1, '\0');
+  size_t got = 0;
+  while (got < content.size()) {
+    DWORD read = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<size_t>(content.size() - got, kReadChunk));
+    if (!ReadFile(file.get(), content.data() + got, wanted, &read, nullptr)) return false;
+    if (read == 0) break;
+    got += read;
+  }
+  if (got > largest) return false;
+  content.resize(got);
+  out.swap(content);
+  return true;
+}
 bool ReadWholeFile(const std::wstring& path, std::string& out) { return ReadAnyWholeFile(path, out); }
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   return WriteAnyWholeFile(WideFromMultiByte(path, kAnsiCodePage), bytes);

@@ -15,6 +15,10 @@
 bool ReadWholeFile(const std::string& path, std::string& out);
 bool ReadWholeFile(const std::wstring& path, std::string& out);
 
+// The same for a file that has no business being large: false, with `out` untouched, also
+// when it holds more than `largest` bytes (nothing beyond that is read).
+bool ReadSmallFile(const std::wstring& path, size_t largest, std::string& out);
+
 // Whether a file exists as the launcher asks it: the file opens for reading (it is closed again
 // at once).
 bool FileOpensForReading(const std::string& path);

@@ -1,7 +1,9 @@
 // Loading two version maps of 200,000 entries each (the installed one and the one from the
 // content servers, in the launcher's file layout) and comparing them, as a game check does.
-// Target: under 0.5 s for the two loads and the comparison together. The files are made in
-// /tmp and removed afterwards.
+// Target: the two loads and the comparison together take at most 1.3 times what jsoncpp, the
+// JSON reader the launcher uses, needs to read and parse the same two files into its own tree
+// (BM_JsoncppParseTwoMaps, measured in the same run); the ratio is printed at the end. The
+// files are made in /tmp and removed afterwards.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,15 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "base/json_file.h"
 #include "base/md5.h"
 #include "base/text_encoding.h"
+#include "base/whole_file.h"
 #include "launcher/core/version_map.h"
 #include "platform/kernel/paths.h"
 
 namespace {
 
 constexpr int kEntries = 200000;
-constexpr double kTargetSeconds = 0.5;
+constexpr double kTargetRatio = 1.3;
 
 std::string g_folder;
 std::wstring g_localPath;
@@ -86,9 +90,26 @@ void BM_LoadAndCompareTwoMaps(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(download);
   }
-  state.counters["target_s"] = kTargetSeconds;
 }
 BENCHMARK(BM_LoadAndCompareTwoMaps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// What the comparison is measured against: jsoncpp alone reading and parsing the two files into
+// its tree (and letting it go), with the reader the launcher uses.
+void BM_JsoncppParseTwoMaps(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const std::wstring* path : {&g_localPath, &g_remotePath}) {
+      std::string text;
+      Json::Value root;
+      std::string errors;
+      if (!ReadWholeFile(*path, text) || !ParseJson(text, root, errors)) {
+        state.SkipWithError("a map did not parse");
+        break;
+      }
+      benchmark::DoNotOptimize(root);
+    }
+  }
+}
+BENCHMARK(BM_JsoncppParseTwoMaps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LoadOneMap(benchmark::State& state) {
   for (auto _ : state) {
@@ -112,6 +133,33 @@ void BM_CompareTwoMaps(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareTwoMaps)->Unit(benchmark::kMillisecond);
 
+// Reports as usual and keeps the time per iteration of the two runs the target compares (their
+// median when the runs are repeated, --benchmark_repetitions).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (!median && (run.run_type != Run::RT_Iteration || run.iterations == 0 || sawMedian_)) continue;
+      sawMedian_ = sawMedian_ || median;
+      const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const std::string name = run.benchmark_name();
+      if (name.rfind("BM_LoadAndCompareTwoMaps", 0) == 0) loadAndCompare_ = seconds;
+      if (name.rfind("BM_JsoncppParseTwoMaps", 0) == 0) parse_ = seconds;
+    }
+  }
+  // 0 when one of the two did not run.
+  double Ratio() const { return parse_ > 0 && loadAndCompare_ > 0 ? loadAndCompare_ / parse_ : 0; }
+  double LoadAndCompareSeconds() const { return loadAndCompare_; }
+  double ParseSeconds() const { return parse_; }
+
+ private:
+  double loadAndCompare_ = 0;
+  double parse_ = 0;
+  bool sawMedian_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,8 +168,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the version maps in /tmp\n");
     return 1;
   }
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   RemoveFiles();
+  if (reporter.Ratio() > 0) {
+    std::printf("load and compare %.3f s, jsoncpp's parse %.3f s: %.2f times (target: at most %.1f)\n",
+                reporter.LoadAndCompareSeconds(), reporter.ParseSeconds(), reporter.Ratio(), kTargetRatio);
+  }
   return 0;
 }

@@ -44,21 +44,3 @@ bool ParsePreDownloadHosts(const std::string& text, std::vector<std::string>& ho
   if (!ParseJson(info.front(), addresses, errors)) return false;
   return ReadStringListMember(addresses, kHostsMember, hosts);
 }
-
-bool ReadAddressList(const Json::Value& value, std::vector<std::string>& addresses) {
-  addresses.clear();
-  std::string text;
-  if (!value.isArray()) {
-    if (!ScalarText(value, text)) return false;
-    addresses.push_back(text);
-    return true;
-  }
-  for (const Json::Value& element : value) {
-    if (!ScalarText(element, text)) {
-      addresses.clear();
-      return false;
-    }
-    addresses.push_back(text);
-  }
-  return true;
-}

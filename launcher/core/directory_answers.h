@@ -22,8 +22,3 @@ bool ParseDlcAddresses(const std::string& text, std::vector<std::string>& conten
 // when at least one host was found.
 bool ParsePreDownloadHosts(const std::string& text, std::vector<std::string>& hosts, std::string& errors);
 
-// The addresses of a list-valued member ("DlcAddr", "PreDlcAddr"): the text of each element of
-// an array, in order, or the text of a single string, number or boolean. False, with the list
-// emptied, for an object or null, or an array holding one of those or an array: such a member
-// makes the answer unusable. An empty array gives an empty list.
-bool ReadAddressList(const Json::Value& value, std::vector<std::string>& addresses);

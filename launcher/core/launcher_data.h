@@ -312,6 +312,10 @@ class LauncherData {
   // show itself again (it hid itself for the game) and the Windows error stays in
   // GetLastError. Worker or UI thread.
   bool LaunchGame(const std::string& md5, int32_t slot);
+  // Brings the game client's window to the front: the first live window of the list (rebuilt
+  // when empty), else the window of class kGameWindowClass, shown normally and made the
+  // foreground window. False when there is none. UI thread.
+  bool ActivateGameWindow();
   // The game client is present in `folder` (the game folder when empty). UI thread.
   bool IsGameInstalled(const std::wstring& folder) const;
   // An interrupted game download is present in the game folder. UI thread.
@@ -416,6 +420,8 @@ class LauncherData {
   // A new PrepareState of the stage, the first state of every check; null while the engine
   // installs no factory.
   std::unique_ptr<State> MakePrepareState(int32_t stage) const;
+  // The engine has installed the factory of the first state: the worker runs the update machine.
+  bool RunsUpdateMachine() const { return static_cast<bool>(hooks_.makePrepareState); }
   // Replaces the current state by `next` (null: none): the current state's Exit(next) while
   // it is still current, then next's Enter(previous) while the previous one still exists,
   // then the previous one is deleted. A next state of the current state's id and stage is
@@ -507,6 +513,9 @@ class LauncherData {
   std::atomic<bool> DeleteLogTXT{false};
   // An update error is on screen; a message box is open; a message box was ever asked for.
   std::atomic<bool> updateErrorShown{false};
+  // The retry box of a failed game check is asked for and not yet closed (there is one at a
+  // time).
+  std::atomic<bool> retryBoxOpen{false};
   std::atomic<bool> messageBoxOpen{false};
   std::atomic<bool> messageBoxShown{false};
 
@@ -514,6 +523,10 @@ class LauncherData {
   // Deletes the state now, or when the outermost StateCallScope closes.
   void RetireState(std::unique_ptr<State> state);
   void PublishState(const State* state);
+
+  // The game client's windows a message or an activation goes to: the live windows of the
+  // list (rebuilt when empty), else the window of class kGameWindowClass, else none.
+  std::vector<HWND> GameWindowsToReach();
 
   void ApplyThemeConfig(const Json::Value& root, const std::string& languageCode);
   std::string SaveFilePath(const char* name) const;

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr const char* kInstallPackageType = "install_package_type";
+// A game identifier is a short text; a larger "gid.txt" is not one, and every analytics body
+// would carry it.
+constexpr size_t kLongestGidFile = 1024;
 
 // The two game files the game client also needs under a second name.
 const std::map<std::wstring, std::wstring> kGameFileAliases = {
@@ -115,7 +118,7 @@ bool LauncherData::ReadExtraConfig() {
 
 void LauncherData::ReadGid() {
   gid.clear();
-  if (ReadWholeFile(SaveFilePath(kGidFileName), gid)) return;
+  if (ReadSmallFile(WideFromMultiByte(SaveFilePath(kGidFileName), kAnsiCodePage), kLongestGidFile, gid)) return;
   const std::wstring gameSave = NormalizePath(Settings().gamePath, true) + WideFromMultiByte(kSaveFolderName, kUtf8CodePage);
-  ReadWholeFile(NormalizePath(gameSave, true) + WideFromMultiByte(kGidFileName, kUtf8CodePage), gid);
+  ReadSmallFile(NormalizePath(gameSave, true) + WideFromMultiByte(kGidFileName, kUtf8CodePage), kLongestGidFile, gid);
 }

@@ -71,6 +71,21 @@ bool LauncherData::LaunchGame(const std::string& md5, int32_t slot) {
   return true;
 }
 
+bool LauncherData::ActivateGameWindow() {
+  const std::vector<HWND> windows = GameWindowsToReach();
+  if (windows.empty()) return false;
+  HWND game = windows.front();
+  // Windows lets a thread bring another program's window to the front only while the two
+  // threads share their input state.
+  const DWORD self = GetCurrentThreadId();
+  const DWORD gameThread = GetWindowThreadProcessId(game, nullptr);
+  const bool attached = gameThread != 0 && gameThread != self && AttachThreadInput(self, gameThread, TRUE);
+  ShowWindow(game, SW_SHOWNORMAL);
+  SetForegroundWindow(game);
+  if (attached) AttachThreadInput(self, gameThread, FALSE);
+  return true;
+}
+
 bool LauncherData::IsGameRunning() const {
   HANDLE probe = CreateMutexW(nullptr, FALSE, kGameInstanceMutex);
   const bool running = GetLastError() == ERROR_ALREADY_EXISTS;

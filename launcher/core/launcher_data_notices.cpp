@@ -16,17 +16,20 @@ void LauncherData::NotifyMainWindow(UINT message, WPARAM wParam, LPARAM lParam) 
 
 void LauncherData::NotifyGameWindows(UINT message, WPARAM wParam, LPARAM lParam) {
   ThreadRegistry::PostTask(kMiscThreadId, [this, message, wParam, lParam] {
-    if (GameWindows().empty()) FindGameWindows();
-    const std::vector<HWND> windows = GameWindows();
-    if (windows.empty()) {
-      HWND window = FindWindowW(kGameWindowClass, nullptr);
-      if (window) SendMessageW(window, message, wParam, lParam);
-      return;
-    }
-    for (HWND window : windows) {
-      if (IsWindow(window)) SendMessageW(window, message, wParam, lParam);
-    }
+    for (HWND window : GameWindowsToReach()) SendMessageW(window, message, wParam, lParam);
   });
+}
+
+std::vector<HWND> LauncherData::GameWindowsToReach() {
+  if (GameWindows().empty()) FindGameWindows();
+  std::vector<HWND> windows = GameWindows();
+  if (windows.empty()) {
+    // A game client that has not marked its window yet.
+    if (HWND window = FindWindowW(kGameWindowClass, nullptr)) windows.push_back(window);
+    return windows;
+  }
+  std::erase_if(windows, [](HWND window) { return !IsWindow(window); });
+  return windows;
 }
 
 void LauncherData::FindGameWindows() {

@@ -79,6 +79,8 @@ void RemoveLauncherFonts(std::map<std::wstring, DWORD>& failures) {
     for (const wchar_t* valueName : LauncherFontRegistryNames) RegDeleteValueW(key, valueName);
     RegCloseKey(key);
   }
+  // Programs that show the fonts let go of them, so that the files can be deleted.
+  PostMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
   for (size_t font = 0; font < kLauncherFontCount; ++font) {
     const std::wstring path = InstalledFontPath(font);
     // Present whether or not another process holds it: a font that stays is reported.

@@ -63,7 +63,8 @@ int InstallLauncherFonts();
 // The three "button" families: the regular and bold Source Han faces (italic is the regular).
 void SetButtonFontFamilies();
 
-// Deletes the four registry values (failures ignored) and the four files in the fonts folder;
-// each file that is there but cannot be deleted (also one that another process holds open) is
-// recorded in `failures` with its error code.
+// Deletes the four registry values (failures ignored), tells every top-level window that the
+// fonts changed (WM_FONTCHANGE) and deletes the four files in the fonts folder; each file that
+// is there but cannot be deleted (also one that another process holds open) is recorded in
+// `failures` with its error code.
 void RemoveLauncherFonts(std::map<std::wstring, DWORD>& failures);

@@ -57,8 +57,11 @@ void MainThread::CleanUp() {
   ThreadRegistry::Unregister();
 
   const bool handOff = model_.newLauncherExe || model_.cefUpdatePending || model_.fontUpdatePending;
-  if (!handOff || model_.replaceModeStarted.exchange(true)) return;
+  if (!handOff) return;
+  // The copy puts new fonts in place only where the installed ones are gone; they go also when
+  // the restart prompt has started the copy already (it waits for this process to end).
   if (model_.fontUpdatePending) CallHook(hooks_.removeLauncherFonts);
+  if (model_.replaceModeStarted.exchange(true)) return;
   CallHook(hooks_.restartIntoReplaceMode, model_.newLauncherExe.load());
 }
 

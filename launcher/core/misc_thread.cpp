@@ -2,6 +2,7 @@
 
 #include "base/thread_registry.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/update/later_states.h"
 #include "launcher/update/state.h"
 
 MiscThread::MiscThread(LauncherData& model, LauncherHooks hooks)
@@ -10,6 +11,8 @@ MiscThread::MiscThread(LauncherData& model, LauncherHooks hooks)
 MiscThread::~MiscThread() { Stop(); }
 
 void MiscThread::Init() {
+  // A machine with a gap in its table would stop at the first check that needs it.
+  if (model_.RunsUpdateMachine()) RequireCompleteLaterStates();
   ThreadRegistry::Register(kMiscThreadId);
   model_.InitUpdateState();
   model_.stateMachineStarted = false;

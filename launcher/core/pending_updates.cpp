@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_replace.h"
 #include "base/folders.h"
 #include "base/json_file.h"
 #include "base/launcher_dirs.h"
@@ -18,8 +19,9 @@ namespace {
 // A narrow path as the file functions take it.
 std::wstring Wide(const std::string& path) { return WideFromMultiByte(path, kAnsiCodePage); }
 
+// The file in use is replaced only by a whole copy.
 bool CopyReplacing(const std::string& source, const std::string& target) {
-  return CopyFileW(Wide(source).c_str(), Wide(target).c_str(), FALSE);
+  return CopyFileIntoPlace(Wide(source), Wide(target));
 }
 
 std::string UpdateFolder() { return NormalizePath(MultiByteFromWide(GetUpdateDirW(), kAnsiCodePage), true); }

@@ -44,7 +44,9 @@ void AddReadableFiles(const std::vector<std::string>& files, VersionMap& map) {
     InputFileStream file(path);
     if (!file.is_open()) continue;
     FileInfo info;
-    if (!Md5OfStream(file, info.md5, info.size)) continue;
+    std::string digest;
+    if (!Md5OfStream(file, digest, info.size)) continue;
+    info.md5 = digest;
     map[MapKey(path)] = info;
   }
 }

@@ -1,8 +1,16 @@
 #include "launcher/core/replace_mode.h"
 
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+
+#include "base/file_name_key.h"
+#include "base/file_replace.h"
 #include "base/launcher_dirs.h"
 #include "base/module_path.h"
 #include "base/path_text.h"
+#include "base/whole_file.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/pending_updates.h"
 #include "launcher/core/program_start.h"
@@ -38,6 +46,29 @@ bool NotInUse(const std::wstring& path) {
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
+std::wstring FullPath(const std::wstring& path) {
+  wchar_t* full = _wfullpath(nullptr, path.c_str(), 0);
+  if (!full) return path;
+  std::wstring result = full;
+  free(full);
+  return result;
+}
+
+// A replace run acts only for a launcher that has exited: one that runs as the launcher it was
+// asked to replace would wait for itself and copy over itself, and one whose new executable is
+// not there has nothing to put in place.
+bool MayReplace(const std::wstring& source, const std::wstring& target) {
+  const std::wstring launcher = target.empty() ? LauncherPath() : target;
+  if (SameFileName(FullPath(zbase::GetModuleFilePath(nullptr)), FullPath(launcher))) return false;
+  return source.empty() || FileOpensForReading(source);
+}
+
+// The temporary copy the hand-off runs: "launcher_temp.exe" in the launcher's folder.
+bool RunsAsTemporaryCopy() {
+  const std::wstring temporaryCopy = NormalizePath(std::wstring(L"."), true) + kLauncherTempExeName;
+  return SameFileName(FullPath(zbase::GetModuleFilePath(nullptr)), FullPath(temporaryCopy));
+}
+
 // Starts the program (its path unquoted on the command line) without waiting for it; a program
 // that cannot be started is not reported: nobody is left to tell.
 void RunProgram(const std::wstring& program, const std::wstring& arguments) {
@@ -70,7 +101,7 @@ void ReplaceLauncherFiles(const std::wstring& source, const std::wstring& target
   RetryWhileInUse([&] { return NotInUse(launcher); }, start);
   if (!source.empty() && !target.empty()) {
     // A copy that fails leaves the old executable; the new one stays in "update".
-    RetryWhileInUse([&] { return CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE; }, start);
+    RetryWhileInUse([&] { return CopyFileIntoPlace(source, target); }, start);
   }
   ApplyPendingCefUpdate();
   ApplyPendingFontUpdate();
@@ -78,12 +109,19 @@ void ReplaceLauncherFiles(const std::wstring& source, const std::wstring& target
 }
 
 void RunReplaceMode(const std::wstring& source, const std::wstring& target, const std::wstring& restart) {
-  ReplaceLauncherFiles(source, target, restart);
-  DeleteSelfAndExit();
+  if (MayReplace(source, target)) ReplaceLauncherFiles(source, target, restart);
+  if (RunsAsTemporaryCopy()) DeleteSelfAndExit();
+  ExitProcess(0);
 }
 
 void DeleteSelfAndExit() {
+  // A running program's file cannot be deleted: a command processor deletes it once this
+  // process has ended, which at the highest priority it does before that processor has started.
+  SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
   const std::wstring self = zbase::GetModuleFilePath(nullptr);
-  if (!self.empty()) DeleteFileW(self.c_str());
+  SHChangeNotify(SHCNE_DELETE, SHCNF_PATHW, self.c_str(), nullptr);
+  const std::wstring command = L"/c del /q " + Quoted(self);
+  ShellExecuteW(nullptr, L"open", L"cmd.exe", command.c_str(), nullptr, SW_HIDE);
   ExitProcess(0);
 }

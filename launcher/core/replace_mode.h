@@ -39,7 +39,10 @@ void RestartIntoReplaceMode(const std::wstring& restart, bool newExe);
 // caller then closes the main window.
 void RestartAfterLauncherUpdate(LauncherData& data);
 
-// The replace verb with arguments 3, 4 and 5: ReplaceLauncherFiles, then DeleteSelfAndExit.
+// The replace verb with arguments 3, 4 and 5: ReplaceLauncherFiles, except when the run is the
+// launcher it was asked to replace (the target, else ".\launcher.exe") or the new executable
+// (`source`, when given) is missing: then nothing is done. The temporary copy then deletes
+// itself (DeleteSelfAndExit); any other program that runs the verb only ends, its file kept.
 [[noreturn]] void RunReplaceMode(const std::wstring& source, const std::wstring& target, const std::wstring& restart);
 
 // The replace run without its end: waits until the launcher's executable (`target`, else
@@ -48,6 +51,8 @@ void RestartAfterLauncherUpdate(LauncherData& data);
 // applies the pending browser-file and font lists; starts `restart` when it is given.
 void ReplaceLauncherFiles(const std::wstring& source, const std::wstring& target, const std::wstring& restart);
 
-// Deletes the running executable's file and ends the process with 0. The platform lets a
-// program remove its own file while it runs; its image stays mapped until it exits.
+// Ends the process with 0 and has its executable's file deleted: a running program's file
+// cannot be deleted, so the process raises its priority, tells the shell, starts a hidden
+// command processor that deletes the file ("cmd.exe /c del /q") and exits at once, before that
+// processor gets to it.
 [[noreturn]] void DeleteSelfAndExit();

@@ -5,8 +5,11 @@
 
 namespace {
 
+// A list of another type than text is not an address list: it is ignored whole.
 void ReadUrlList(const Json::Value& root, const char* key, std::vector<std::string>& urls) {
-  if (const Json::Value* member = FindMember(root, key)) AppendScalarTexts(*member, urls);
+  const Json::Value* member = FindMember(root, key);
+  std::vector<std::string> read;
+  if (member && ReadStringList(*member, read)) urls.insert(urls.end(), read.begin(), read.end());
 }
 
 }  // namespace

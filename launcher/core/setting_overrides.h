@@ -30,7 +30,7 @@ struct SettingOverrides {
   std::string TrackURL;
 };
 
-// Takes every member of `root` that has its field's type. The two lists append the text of a
-// string (or other scalar), or of each scalar element of an array. A member of another type is
-// ignored.
+// Takes every member of `root` that has its field's type. The two lists append one string, or
+// each string of an array of strings. A member of another type (also a list holding anything
+// but strings) is ignored.
 void SettingOverridesFromJson(const Json::Value& root, SettingOverrides& overrides);

@@ -3,6 +3,7 @@
 #include "base/json_fields.h"
 #include "base/json_file.h"
 #include "base/json_lookup.h"
+#include "base/md5.h"
 #include "base/safe_relative_path.h"
 #include "base/whole_file.h"
 
@@ -10,20 +11,40 @@ namespace {
 
 constexpr const char* kMd5Member = "md5";
 constexpr const char* kSizeMember = "size";
+// Stored sizes wrap modulo 2^32.
+constexpr int64_t kStoredSizeModulus = int64_t{1} << 32;
 
 constexpr const char* kMalformedMap = "Malformed version map";
 constexpr const char* kUnsafePath = "Unsafe path in version map";
 
-// The entry as the map keeps it; false when its shape is wrong.
+// The member of an object, null when it has none.
+const Json::Value* MemberOf(const Json::Value& object, std::string_view name) {
+  return object.find(name.data(), name.data() + name.size());
+}
+
+// The entry as the map keeps it; false when its shape is wrong. Maps have hundreds of thousands
+// of entries: a digest is taken from the reader's text without a copy of its own on the way.
 bool ReadEntry(const Json::Value& entry, FileInfo& info) {
   if (!entry.isObject()) return false;
   info = FileInfo();
-  if (const Json::Value* md5 = FindMember(entry, kMd5Member); md5 && !md5->isNull()) {
-    if (!ScalarText(*md5, info.md5) || md5->isBool()) return false;
+  if (const Json::Value* md5 = MemberOf(entry, kMd5Member); md5 && !md5->isNull()) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::string number;
+    if (md5->isString() && md5->getString(&begin, &end)) {
+      info.md5 = std::string_view(begin, static_cast<size_t>(end - begin));
+    } else if (!md5->isBool() && ScalarText(*md5, number)) {
+      info.md5 = number;
+    } else {
+      return false;
+    }
   }
-  if (const Json::Value* size = FindMember(entry, kSizeMember); size && !size->isNull()) {
-    if (!size->isInt64() || size->asInt64() < 0) return false;
-    info.size = size->asInt64();
+  if (const Json::Value* size = MemberOf(entry, kSizeMember); size && !size->isNull()) {
+    if (!size->isInt64() || size->asInt64() < INT32_MIN) return false;
+    // A wrapped size of 2 GiB or more is negative.
+    info.size = size->asInt64() < 0 ? size->asInt64() + kStoredSizeModulus : size->asInt64();
+    // Some content stored with the size 0 has wrapped at least once.
+    if (info.size == 0 && IsMd5FileName(info.md5) && info.md5 != kEmptyMd5Text) info.size = kStoredSizeModulus;
   }
   return true;
 }
@@ -70,6 +91,10 @@ bool MapFromJson(const Json::Value& root, VersionMap& map, std::string& errors) 
 
 }  // namespace
 
+bool SizesAgree(int64_t actualSize, int64_t mapSize) {
+  return static_cast<uint32_t>(actualSize) == static_cast<uint32_t>(mapSize);
+}
+
 bool VersionMapFromJson(const Json::Value& root, VersionMap& map) {
   std::string errors;
   return MapFromJson(root, map, errors);
@@ -99,7 +124,7 @@ bool ValidateJsonBody(const char* data, size_t length, std::string& errors) {
 
 std::string GetVersionMapVersion(const VersionMap& map) {
   auto entry = map.find(kVersionEntryName);
-  return entry == map.end() ? std::string() : entry->second.md5;
+  return entry == map.end() ? std::string() : entry->second.md5.str();
 }
 
 void ReadVersionValue(const std::wstring& path, std::string& out, const std::string& defaultValue) {
@@ -130,8 +155,13 @@ void DiffVersionMaps(const VersionMap& local, const VersionMap& remote, VersionM
   // removed.
   auto here = local.begin();
   for (const auto& [path, info] : remote) {
-    while (here != local.end() && here->first < path) deleteList.push_back((here++)->first);
-    const bool present = here != local.end() && here->first == path;
+    int order = 1;  // local has no path at or after this one
+    for (; here != local.end(); ++here) {
+      order = here->first.compare(path);
+      if (order >= 0) break;
+      deleteList.push_back(here->first);
+    }
+    const bool present = here != local.end() && order == 0;
     if (!present || here->second.md5 != info.md5) download.emplace_hint(download.end(), path, info);
     if (present) ++here;
   }
@@ -144,8 +174,8 @@ Json::Value VersionMapToJson(const VersionMap& map, const std::string& version) 
   Json::Value& list = root[kVersionListMember] = Json::Value(Json::objectValue);
   for (const auto& [path, info] : map) {
     Json::Value& entry = list[path];
-    entry[kMd5Member] = info.md5;
-    entry[kSizeMember] = Json::Int64(info.size);
+    entry[kMd5Member] = info.md5.str();
+    entry[kSizeMember] = Json::Int(static_cast<int32_t>(static_cast<uint32_t>(info.size)));
   }
   root[kVersionEntryName] = version;
   return root;

@@ -20,14 +20,26 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/core/digest_text.h"
+
 // One entry of a map.
 struct FileInfo {
   // The file's digest text (32 lowercase hexadecimal digits); for the entry "version" of the
   // flat layout, the version text.
-  std::string md5;
-  // The file's size in bytes.
+  DigestText md5;
+  // The file's size in bytes as far as the map can tell. Map files store a size as a signed
+  // 32-bit value that wraps modulo 2^32 (a 3 GiB file is negative there); it is read back as
+  // the smallest size that agrees with the stored value and the digest: the size itself for
+  // any file below 4 GiB, the size modulo 2^32 for a larger one, and 4 GiB for a stored 0
+  // with the digest of some content. A size stored as a 64-bit value of 2^32 or more is kept
+  // as it is. The MD5 decides whether a file is the one the entry names; sizes only agree
+  // modulo 2^32 (SizesAgree), and a download learns the size of a file of 4 GiB or more from
+  // the server.
   int64_t size = 0;
 };
+
+// Sizes agree when they are equal modulo 2^32, the precision of a stored size.
+bool SizesAgree(int64_t actualSize, int64_t mapSize);
 
 // Relative path ("/" separators, no leading separator) -> entry, in byte-wise path order.
 using VersionMap = std::map<std::string, FileInfo>;
@@ -43,9 +55,10 @@ inline constexpr const char* kVersionListMember = "list";
 bool ParseVersionMap(std::string_view text, VersionMap& map, std::string& errors);
 
 // Replaces `map` with the entries of `root`. Each entry must be an object whose "md5", when
-// present, is a string or a number and whose "size", when present, is a whole number of bytes
-// (0 when absent); every path must be safe (IsSafeRelativePath). False, with `map` empty, when
-// the root, "list" or an entry is of the wrong shape or a path is unsafe.
+// present, is a string or a number and whose "size", when present, is a whole number from
+// -2^31 on (a wrapped size, see FileInfo; 0 when absent); every path must be safe
+// (IsSafeRelativePath). False, with `map` empty, when the root, "list" or an entry is of the
+// wrong shape or a path is unsafe.
 bool VersionMapFromJson(const Json::Value& root, VersionMap& map);
 
 // Empties `map`, then reads the file (a Windows path) and parses it. False when the file
@@ -74,7 +87,8 @@ void VersionValueOfText(std::string_view text, std::string& out, const std::stri
 void DiffVersionMaps(const VersionMap& local, const VersionMap& remote, VersionMap& download,
                      std::vector<std::string>& deleteList);
 
-// The listed layout of `map` with `version` (what the launcher publishes).
+// The listed layout of `map` with `version` (what the launcher publishes); sizes are stored as
+// signed 32-bit values that wrap modulo 2^32.
 Json::Value VersionMapToJson(const VersionMap& map, const std::string& version);
 // Writes VersionMapToJson in the launcher's JSON file layout to the file (a narrow Windows
 // path), replacing it; true when every byte was written.

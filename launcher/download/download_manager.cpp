@@ -283,6 +283,53 @@ void DownloadManager::RetryWholeFile(TaskPointer task) {
   FinishTask(std::move(task), kDownloadSucceeded, "replace", false);
 }
 
+bool DownloadManager::GrowsBeyondPlan(const DownloadTask& task) const {
+  constexpr int64_t kStoredSizeModulus = int64_t{1} << 32;
+  const int64_t total = task.answerTotal;
+  return total > task.fileSize && (total - task.fileSize) % kStoredSizeModulus == 0 &&
+         SegmentCount(total, segmentSize_) <= kMaxSegmentCount;
+}
+
+void DownloadManager::GrowFile(DownloadTask& task) {
+  const std::string localPath = task.localPath;
+  const int64_t planned = task.fileSize;
+  const int64_t size = task.answerTotal;
+  const std::vector<SegmentInfo> layout = SplitIntoSegments(size, segmentSize_);
+  const int32_t oldLast = static_cast<int32_t>(SegmentCount(planned, segmentSize_) - 1);
+  const auto learn = [&](DownloadTask& other) {
+    if (other.localPath != localPath) return;
+    other.fileSize = size;
+    if (other.segmentIndex == oldLast) other.end = layout[oldLast].end;
+  };
+  learn(task);
+  for (const TaskPointer& other : activeTasks_) learn(*other);
+  for (const TaskPointer& other : pendingTasks_) learn(*other);
+
+  std::vector<SegmentInfo> added;
+  std::vector<SegmentInfo>& record = segmentRecords_[localPath];
+  const auto last = std::find_if(record.begin(), record.end(),
+                                 [oldLast](const SegmentInfo& segment) { return segment.index == oldLast; });
+  if (last != record.end()) {
+    last->end = layout[oldLast].end;
+  } else {
+    // The old last segment is complete: what lies beyond the planned size is fetched anew.
+    added.push_back({oldLast, planned, layout[oldLast].end});
+  }
+  added.insert(added.end(), layout.begin() + oldLast + 1, layout.end());
+  QueueSegments({task.urlPath, localPath, task.pathKey, task.md5, size, task.fileDone, task.speedCallback, task.user,
+                 task.attempt, task.mirrorIndex, task.mirrors},
+                added);
+  totalBytes_ += size - planned;
+  if (digests_.count(localPath)) {
+    digests_.erase(localPath);
+    if (std::shared_ptr<FileDigest> digest = digester_.Begin(localPath, size)) {
+      digests_[localPath] = std::move(digest);
+      ExtendDigest(localPath);
+    }
+  }
+  RecordFile(localPath, task.md5);
+}
+
 void DownloadManager::VerifyFile(TaskPointer task) {
   std::shared_ptr<FileDigest> digest;
   if (auto found = digests_.find(task->localPath); found != digests_.end()) {

@@ -254,6 +254,13 @@ class DownloadManager {
   void OnTransferDone(CURL* handle, CURLcode result);
   void RetryOrFail(TaskPointer task, CURLcode result, long status);
   void RetryWholeFile(TaskPointer task);
+  // Version maps keep sizes modulo 2^32: a file of 4 GiB or more is planned short by a multiple
+  // of 2^32, and the server's answer tells its true size. True when the task's answer does.
+  bool GrowsBeyondPlan(const DownloadTask& task) const;
+  // The task's file takes the size its answer gave: every task of the file learns it, the old
+  // last segment reaches its new end, the segments beyond are queued, and the file's digest
+  // and resume record follow.
+  void GrowFile(DownloadTask& task);
   // The file's last segment is in: its digest decides once it has caught up.
   void VerifyFile(TaskPointer task);
   void CheckVerifiedFiles();

@@ -58,6 +58,7 @@ struct DownloadTask {
   int64_t beginAtStart = 0;   // begin when the transfer started: did the attempt make progress?
   int64_t recordedBegin = 0;  // begin as the resume record last heard it
   int64_t answerStart = -1;   // first offset of the answer's Content-Range, -1 without one
+  int64_t answerTotal = -1;   // the whole file's size as that Content-Range gives it, -1 without
   int64_t filePosition = -1;  // where the open file stands, -1 when unknown
   bool answerChecked = false;
   bool answerAccepted = false;

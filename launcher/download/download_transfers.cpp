@@ -45,6 +45,25 @@ bool IsAnswerHeader(std::string_view line, std::string_view name) {
   return true;
 }
 
+// A decimal number at the start of `text`, with the count of its digits; -1 without digits or
+// when it does not fit.
+int64_t LeadingNumber(std::string_view text, size_t& digits) {
+  int64_t number = 0;
+  for (digits = 0; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+    if (number > (INT64_MAX - 9) / 10) return -1;
+    number = number * 10 + (text[digits] - '0');
+  }
+  return digits > 0 ? number : -1;
+}
+
+// The SIZE of "Content-Range: bytes FIRST-LAST/SIZE", -1 when it has none ("*").
+int64_t ContentRangeTotal(std::string_view line) {
+  const size_t slash = line.find('/');
+  if (slash == std::string_view::npos) return -1;
+  size_t digits = 0;
+  return LeadingNumber(line.substr(slash + 1), digits);
+}
+
 // The first offset of "Content-Range: bytes FIRST-LAST/SIZE", -1 when it has none.
 int64_t ContentRangeStart(std::string_view line) {
   constexpr std::string_view kName = "content-range";
@@ -53,13 +72,9 @@ int64_t ContentRangeStart(std::string_view line) {
   while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
   if (value.substr(0, kUnit.size()) != kUnit) return -1;
   value.remove_prefix(kUnit.size());
-  int64_t first = 0;
   size_t digits = 0;
-  for (; digits < value.size() && value[digits] >= '0' && value[digits] <= '9'; ++digits) {
-    if (first > (INT64_MAX - 9) / 10) return -1;
-    first = first * 10 + (value[digits] - '0');
-  }
-  return digits > 0 && digits < value.size() && value[digits] == '-' ? first : -1;
+  const int64_t first = LeadingNumber(value, digits);
+  return first >= 0 && digits < value.size() && value[digits] == '-' ? first : -1;
 }
 
 }  // namespace
@@ -203,6 +218,7 @@ bool DownloadManager::ConfigureTransfer(DownloadTask& task, const std::string& u
   task.errorBuffer[0] = '\0';
   task.beginAtStart = task.begin;
   task.answerStart = -1;
+  task.answerTotal = -1;
   task.answerChecked = false;
   task.answerAccepted = false;
   task.filePosition = -1;
@@ -282,6 +298,14 @@ void DownloadManager::OnTransferDone(CURL* handle, CURLcode result) {
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   ReleaseTransfer(*task);
+  if (task->answerAccepted && GrowsBeyondPlan(*task)) {
+    GrowFile(*task);
+    // The segment ended where it was asked to; it goes on to its new end.
+    if (task->begin <= task->end) {
+      pendingTasks_.push_back(std::move(task));
+      return;
+    }
+  }
 
   // A complete segment counts whatever the transfer reported: a transfer that delivered more
   // than its range ends with a write error once the segment is full.
@@ -401,8 +425,14 @@ size_t DownloadManager::HeaderCallback(char* data, size_t size, size_t count, vo
   auto* owner = static_cast<DownloadTask*>(task);
   const std::string_view line(data, length);
   // Every answer of a redirect chain starts with its status line.
-  if (line.substr(0, 5) == "HTTP/") owner->answerStart = -1;
-  if (IsAnswerHeader(line, "content-range")) owner->answerStart = ContentRangeStart(line);
+  if (line.substr(0, 5) == "HTTP/") {
+    owner->answerStart = -1;
+    owner->answerTotal = -1;
+  }
+  if (IsAnswerHeader(line, "content-range")) {
+    owner->answerStart = ContentRangeStart(line);
+    owner->answerTotal = ContentRangeTotal(line);
+  }
   return length;
 }
 

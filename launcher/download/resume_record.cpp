@@ -16,7 +16,6 @@ constexpr const char* kInfoListKey = "infoList";
 constexpr const char* kIndexKey = "index";
 constexpr const char* kBeginKey = "begin";
 constexpr const char* kEndKey = "end";
-constexpr const char* kReplacementSuffix = ".new";
 
 bool ReadRecordRoot(const std::string& localPath, Json::Value& root) {
   std::string text;
@@ -96,13 +95,13 @@ void WriteResumeFile(const std::string& localPath, const std::string& md5,
 void DeleteResumeFile(const std::string& localPath) {
   const std::string record = ResumeRecordPath(localPath);
   DeleteLocalFile(record);
-  DeleteLocalFile(record + kReplacementSuffix);
+  DeleteLocalFile(record + kResumeRecordReplacementSuffix);
 }
 
 void ReplaceResumeFile(const std::string& localPath, const std::string& md5,
                        const std::vector<SegmentInfo>& segments) {
   const std::string record = ResumeRecordPath(localPath);
-  const std::string replacement = record + kReplacementSuffix;
+  const std::string replacement = record + kResumeRecordReplacementSuffix;
   if (WriteJsonFile(replacement, RecordRoot(md5, segments)) &&
       MoveFileExW(WidePath(replacement).c_str(), WidePath(record).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return;

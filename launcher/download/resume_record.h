@@ -15,6 +15,8 @@
 #include "launcher/download/segment_layout.h"
 
 inline constexpr const char* kResumeRecordSuffix = ".cfg";
+// A record being written anew waits under the record's name followed by this.
+inline constexpr const char* kResumeRecordReplacementSuffix = ".new";
 
 std::string ResumeRecordPath(const std::string& localPath);
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_replace.h"
 #include "base/safe_relative_path.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
@@ -18,17 +19,6 @@
 namespace {
 
 constexpr float kWholeProgress = 100.0f;
-
-// Puts the checked new file at `source` in place of `target`: renamed where the volume allows,
-// else copied, and then only in place once the copy has the content.
-bool PlaceFile(const std::string& source, const std::string& target, const FileInfo& info) {
-  const std::wstring from = WidePath(source);
-  const std::wstring to = WidePath(target);
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  if (!CopyFileW(from.c_str(), to.c_str(), FALSE) || !FileHasContent(target, info)) return false;
-  DeleteFileW(from.c_str());
-  return true;
-}
 
 // Applies one game file; false, with the failure listed, when it could not be.
 bool ApplyGameFile(const std::string& path, const FileInfo& info, bool patched, std::vector<std::string>& failed) {
@@ -50,7 +40,9 @@ bool ApplyGameFile(const std::string& path, const FileInfo& info, bool patched, 
         return false;
       }
     }
-    if (!PlaceFile(source, target, info)) {
+    // Renamed where the volume allows, else copied beside the target and renamed over it once
+    // the copy has the content: the old file stays whole until then.
+    if (!MoveFileIntoPlace(WidePath(source), WidePath(target), ContentCheck(info))) {
       failed.push_back(path);
       return false;
     }
@@ -58,7 +50,7 @@ bool ApplyGameFile(const std::string& path, const FileInfo& info, bool patched, 
   const std::string alias = GameFileAliasPath(path);
   if (alias.empty() || FileHasContent(alias, info)) return true;
   CreateParentFolder(alias);
-  if (CopyFileW(WidePath(target).c_str(), WidePath(alias).c_str(), FALSE) && FileHasContent(alias, info)) return true;
+  if (CopyFileIntoPlace(WidePath(target), WidePath(alias), ContentCheck(info))) return true;
   failed.push_back(path);
   return false;
 }
@@ -73,9 +65,8 @@ void FinishGameUpdate(ApplyUpdateState& state) {
   }
   LauncherData& model = LauncherData::Instance();
   const StageFiles files = FilesOfStage(kGameStage);
-  if (CopyFileW(files.fetchedMapPath.c_str(), files.mapPath.c_str(), FALSE)) {
+  if (MoveFileIntoPlace(files.fetchedMapPath, files.mapPath)) {
     DeleteLocalFile(ApplyListPath());
-    DeleteFileW(files.fetchedMapPath.c_str());
     model.ReadGameVersion();
   }
   if (!model.GetInstallLog().firstInstall) {

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_replace.h"
 #include "base/json_file.h"
 #include "base/safe_relative_path.h"
 #include "launcher/core/launcher_data.h"
@@ -79,7 +80,7 @@ void ApplyLauncherUpdate(ApplyUpdateState& state) {
     } else if (font) {
       fontFiles.push_back(path);
       model.fontUpdatePending = true;
-    } else if (CopyFileW(WidePath(source).c_str(), WidePath(target).c_str(), FALSE) && FileHasContent(target, info)) {
+    } else if (CopyFileIntoPlace(WidePath(source), WidePath(target), ContentCheck(info))) {
       DeleteLocalFile(source);
       if (path == kResourceArchiveEntry) model.resourcesChanged = 1;
     } else {
@@ -93,10 +94,7 @@ void ApplyLauncherUpdate(ApplyUpdateState& state) {
     state.result = -1;
     return;
   }
-  if (CopyFileW(files.fetchedMapPath.c_str(), files.mapPath.c_str(), FALSE)) {
-    DeleteFileW(files.fetchedMapPath.c_str());
-    model.ReadLauncherVersion();
-  }
+  if (MoveFileIntoPlace(files.fetchedMapPath, files.mapPath)) model.ReadLauncherVersion();
   if (!browserFiles.empty()) WriteStringListFile(browserListPath, browserFiles);
   if (!fontFiles.empty()) WriteStringListFile(fontListPath, fontFiles);
   for (const std::string& patchFile : patchFiles) DeleteLocalFile(patchFile);

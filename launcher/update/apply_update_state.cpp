@@ -7,13 +7,6 @@
 #include "launcher/patch/cancel_requested.h"
 #include "launcher/update/later_states.h"
 
-namespace {
-
-// A game update never replaces the launcher: the launcher's own check does.
-constexpr const char* kLauncherExecutableName = "launcher.exe";
-
-}  // namespace
-
 ApplyUpdateState::ApplyUpdateState(int32_t stage) : State(stage) {}
 
 int32_t ApplyUpdateState::GetId() const { return kApplyUpdateStateId; }
@@ -31,9 +24,7 @@ void ApplyUpdateState::Enter(State*) {
   if (ReadApplyList(ApplyListPath(), applyList) && applyList.version != remoteVersion) applyList.fileList.clear();
   applyList.version = remoteVersion;
   queue.clear();
-  for (const auto& [path, info] : model.versionMaps[kUpdateGameMap]) {
-    if (path != kLauncherExecutableName) queue.push_back(path);
-  }
+  for (const auto& [path, info] : model.versionMaps[kUpdateGameMap]) queue.push_back(path);
   total = static_cast<int32_t>(queue.size());
   failed.clear();
   model.NotifyMainWindow(LauncherMessage::CheckProgress, 0, 0);

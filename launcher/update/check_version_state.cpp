@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/file_replace.h"
+#include "base/safe_relative_path.h"
 #include "base/thread_registry.h"
 #include "base/whole_file.h"
 #include "launcher/core/apply_list.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/update/later_states.h"
+#include "launcher/update/launcher_own_files.h"
 #include "launcher/download/local_file.h"
+#include "launcher/update/patch_names.h"
 #include "launcher/update/patch_policy.h"
 #include "launcher/update/request_patch_state.h"
+#include "launcher/update/update_files.h"
 
 namespace {
 
@@ -36,8 +41,13 @@ void CheckVersionState::Enter(State*) {
   model.NotifyMainWindow(LauncherMessage::RefreshTexts, 0, 0);
   files_ = FilesOfStage(stage);
   toDelete_.clear();
-  DiffVersionMaps(model.versionMaps[files_.localMapKey], model.versionMaps[files_.remoteMapKey],
-                  model.ClearVersionMap(files_.updateMapKey), toDelete_);
+  VersionMap& update = model.ClearVersionMap(files_.updateMapKey);
+  DiffVersionMaps(model.versionMaps[files_.localMapKey], model.versionMaps[files_.remoteMapKey], update, toDelete_);
+  // A game folder may hold the launcher: its own check keeps it current, and "update" keeps a
+  // new launcher executable for the self-replacement where the game's would be fetched to.
+  if (stage != kLauncherStage) {
+    std::erase_if(update, [](const auto& entry) { return NamesLauncherExecutable(entry.first); });
+  }
   model.NotifyMainWindow(LauncherMessage::CheckProgress, 0, kCheckedProgress);
   result = 1;
 }
@@ -66,7 +76,15 @@ void CheckVersionState::ResumeApply(VersionMap& update) const {
     DeleteLocalFile(path);
     return;
   }
-  for (const std::string& file : applied.fileList) update.erase(file);
+  for (const std::string& file : applied.fileList) {
+    update.erase(file);
+    // Applied already: its patch, which the slice that applied it may not have lived to delete,
+    // is spent. Which suffix the servers use is not probed yet.
+    if (!IsSafeRelativePath(file)) continue;
+    const std::string staged = UpdateFilePath(file);
+    DeleteLocalFile(staged + kPatchSuffix);
+    DeleteLocalFile(staged + kDiffPatchSuffix);
+  }
 }
 
 void CheckVersionState::DropRemovedResourceArchive() {
@@ -102,8 +120,8 @@ void CheckVersionState::FetchFiles() {
 void CheckVersionState::FinishWithoutUpdate() {
   LauncherData& model = LauncherData::Instance();
   if (FileOpensForReading(files_.fetchedMapPath)) {
-    CopyFileW(files_.fetchedMapPath.c_str(), files_.mapPath.c_str(), FALSE);
-    DeleteFileW(files_.fetchedMapPath.c_str());
+    // A map that cannot take the installed one's place is fetched again by the next check.
+    if (!MoveFileIntoPlace(files_.fetchedMapPath, files_.mapPath)) DeleteFileW(files_.fetchedMapPath.c_str());
     if (stage == kLauncherStage) {
       model.ReadLauncherVersion();
     } else {

@@ -31,7 +31,8 @@ class CheckVersionState : public State {
   const std::vector<std::string>& toDelete() const { return toDelete_; }
 
  private:
-  // Drops from the update map what an interrupted apply of the same version has applied.
+  // Drops from the update map what an interrupted apply of the same version has applied, and
+  // deletes the patches of those files that are left in "update".
   void ResumeApply(VersionMap& update) const;
   // The launcher stage removes an outside resource archive the remote map no longer lists.
   void DropRemovedResourceArchive();

@@ -16,6 +16,7 @@
 #include "launcher/update/directory_requests.h"
 #include "launcher/download/download_manager.h"
 #include "launcher/update/enter_game_state.h"
+#include "launcher/update/fetched_map.h"
 #include "launcher/update/request_patch_state.h"
 #include "launcher/update/state_results.h"
 
@@ -125,7 +126,7 @@ void EnterGameState::OnGameMapAnswer(const std::string& body) {
 void EnterGameState::OnPreDownloadMapAnswer(const std::string& body) {
   LauncherData& model = LauncherData::Instance();
   std::string errors;
-  if (!ParseVersionMap(body, model.ClearVersionMap(kRemotePreDownloadMap), errors)) return;
+  if (!ParseFetchedMap(kGameStage, body, model.ClearVersionMap(kRemotePreDownloadMap), errors)) return;
   std::string offered;
   VersionValueOfText(body, offered, "");
   if (offered.empty()) return;

@@ -18,7 +18,17 @@ void ExceptionState::Enter(State*) {
   LauncherData& model = LauncherData::Instance();
   model.NotifyMainWindow(LauncherMessage::RefreshTexts, 0, 0);
   model.updateErrorShown = true;
-  if (retry_) ShowUpdateError(kCancelKey, kRetryKey, &RetryGameCheckCallback);
+  if (!retry_) return;
+  // One box at a time: a check asked for while the box of a failure is open, and failing too,
+  // is answered by that box, whose retry starts a check as well.
+  if (model.retryBoxOpen.exchange(true)) {
+    ReportUpdateError();
+    return;
+  }
+  ShowUpdateError(kCancelKey, kRetryKey, [](int32_t confirmed) {
+    LauncherData::Instance().retryBoxOpen = false;
+    RetryGameCheckCallback(confirmed);
+  });
 }
 
 void ExceptionState::Tick() {}

@@ -1,5 +1,7 @@
 #include "launcher/update/later_states.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "launcher/core/launcher_data.h"
@@ -15,6 +17,25 @@ LaterStates& Table() {
 }  // namespace
 
 void SetLaterStates(LaterStates states) { Table() = std::move(states); }
+
+std::vector<std::string> MissingLaterStates() {
+  const LaterStates& table = Table();
+  std::vector<std::string> missing;
+  if (!table.makeDownloadFilesState) missing.push_back("makeDownloadFilesState");
+  if (!table.makeEnterGameState) missing.push_back("makeEnterGameState");
+  if (!table.makeExceptionState) missing.push_back("makeExceptionState");
+  if (!table.interruptPreDownload) missing.push_back("interruptPreDownload");
+  return missing;
+}
+
+void RequireCompleteLaterStates() {
+  const std::vector<std::string> missing = MissingLaterStates();
+  if (missing.empty()) return;
+  std::string names;
+  for (const std::string& name : missing) names += " " + name;
+  std::fprintf(stderr, "The update machine cannot run: its table of later states lacks%s\n", names.c_str());
+  std::abort();
+}
 
 std::unique_ptr<State> MakeDownloadFilesState(int32_t stage) {
   return Table().makeDownloadFilesState ? Table().makeDownloadFilesState(stage) : nullptr;

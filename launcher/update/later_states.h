@@ -1,8 +1,9 @@
 // The states that follow a check's verdict: downloading the files (DownloadFilesState),
 // entering the game (EnterGameState) and the failure (ExceptionState), and what a starting
 // check does to a pre-download that is downloading. The checking states reach them through this
-// table, which the program fills before the worker starts; an entry left empty makes nothing,
-// and the state that asked for a successor then stays current.
+// table, which the program fills before the worker starts. An entry left empty would make
+// nothing, and the state that asked for a successor would stay current for good: a worker that
+// runs the machine checks at its start that every entry is set (RequireCompleteLaterStates).
 //
 // Threads: worker only.
 #pragma once
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class State;
 
@@ -28,6 +30,13 @@ struct LaterStates {
 
 // Replaces the table.
 void SetLaterStates(LaterStates states);
+
+// The names of the table's empty entries ("makeEnterGameState", ...), none when it is whole.
+std::vector<std::string> MissingLaterStates();
+// Ends the process, naming the missing entries, unless the table is whole: a program that runs
+// the update machine without it is built wrong, and is told so at once rather than when a check
+// stops half-way.
+void RequireCompleteLaterStates();
 
 std::unique_ptr<State> MakeDownloadFilesState(int32_t stage);
 std::unique_ptr<State> MakeEnterGameState();

@@ -19,6 +19,7 @@
 #include "launcher/update/directory_requests.h"
 #include "launcher/download/download_callbacks.h"
 #include "launcher/download/download_manager.h"
+#include "launcher/update/fetched_map.h"
 #include "launcher/update/patch_names.h"
 #include "launcher/update/request_patch_state.h"
 #include "launcher/update/state_results.h"
@@ -223,7 +224,7 @@ void PreDownloadState::OnRemoteMapAnswer(const std::string& body) {
   LauncherData& model = LauncherData::Instance();
   VersionMap& offered = model.versionMaps[kRemotePreDownloadMap];
   std::string errors;
-  if (!ParseVersionMap(body, offered, errors)) {
+  if (!ParseFetchedMap(kGameStage, body, offered, errors)) {
     Fail(kPreDownloadMapParseFailedText + errors, body);
     return;
   }

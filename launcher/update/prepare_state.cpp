@@ -1,6 +1,7 @@
 #include "launcher/update/prepare_state.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,10 @@ constexpr float kHashingProgress = 90.0f;
 
 bool HashFile(const std::string& path, FileInfo& info) {
   InputFileStream file(path);
-  return file.is_open() && Md5OfStream(file, info.md5, info.size);
+  std::string digest;
+  if (!file.is_open() || !Md5OfStream(file, digest, info.size)) return false;
+  info.md5 = digest;
+  return true;
 }
 
 }  // namespace

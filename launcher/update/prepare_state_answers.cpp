@@ -62,7 +62,7 @@ void PrepareState::ReadLauncherAnswer(int32_t requestCode, const std::string& bo
   }
 
   std::vector<std::string> contentServers;
-  if (!FindMemberRecursive(options, kDlcAddrMember, value) || !ReadAddressList(value, contentServers)) return;
+  if (!FindMemberRecursive(options, kDlcAddrMember, value) || !ReadStringList(value, contentServers)) return;
   DownloadManager::Instance().SetDlcUrls(contentServers);
   if (FindMemberRecursive(options, kActivityAddrKey, value) && value.isString()) model.SetActivityAddr(value.asString());
   model.ForceUpdateLauncher = false;
@@ -89,7 +89,7 @@ void PrepareState::ReadGameAnswer(int32_t requestCode, const std::string& url, c
   }
   Json::Value value;
   std::vector<std::string> contentServers;
-  if (!FindMemberRecursive(root, kDlcAddrMember, value) || !ReadAddressList(value, contentServers)) {
+  if (!FindMemberRecursive(root, kDlcAddrMember, value) || !ReadStringList(value, contentServers)) {
     message = kInvalidDlcAddrText;
     SetAnswerDetail(body);
     return;
@@ -99,7 +99,7 @@ void PrepareState::ReadGameAnswer(int32_t requestCode, const std::string& url, c
   // The remote map may come with the answer; when it is not usable it is fetched instead.
   if (FindMemberRecursive(root, kCdnMember, value) && value.isString()) {
     const std::string text = value.asString();
-    if (ParseVersionMap(text, LauncherData::Instance().versionMaps[files_.remoteMapKey], errors) &&
+    if (ParseFetchedMap(stage, text, LauncherData::Instance().versionMaps[files_.remoteMapKey], errors) &&
         SaveFetchedMap(files_, text)) {
       TakeFetchedMapVersion(stage, text);
       inlineMapAccepted_ = true;

@@ -53,7 +53,7 @@ void RequestRemoteState::OnRequestDone(int32_t requestCode, const std::string& u
   }
   const std::string body = AnswerBody(data, length);
   std::string errors;
-  if (!ParseVersionMap(body, LauncherData::Instance().versionMaps[files_.remoteMapKey], errors)) {
+  if (!ParseFetchedMap(stage, body, LauncherData::Instance().versionMaps[files_.remoteMapKey], errors)) {
     message = kLoadFailedText + errors;
     detail = body;
     return;

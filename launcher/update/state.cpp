@@ -56,12 +56,17 @@ std::string State::BuildPatchPath(const std::string& file) const {
   return std::string(kPatchFolderName) + "/" + versionFolder + "/" + file;
 }
 
+void State::ReportUpdateError() {
+  LauncherData& model = LauncherData::Instance();
+  model.ReportLauncherStep(MultiByteFromWide(ErrorText(), kUtf8CodePage), "", "", kErrorActionType, "", true);
+  model.updateErrorShown = true;
+}
+
 void State::ShowUpdateError(const std::wstring& noButtonKey, const std::wstring& yesButtonKey,
                             std::function<void(int32_t)> callback) {
   LauncherData& model = LauncherData::Instance();
   const std::wstring errorText = ErrorText();
-  model.ReportLauncherStep(MultiByteFromWide(errorText, kUtf8CodePage), "", "", kErrorActionType, "", true);
-  model.updateErrorShown = true;
+  ReportUpdateError();
   MessageBoxRequest request;
   request.titleKey = kErrorNoticeKey;
   // Looked up now: the box shows the text of the language in use when the error came.

@@ -80,9 +80,11 @@ class State {
   // error text below it and two buttons with the given language-table keys (an empty key hides
   // its button). `callback` runs once on the UI thread, with 1 for the yes button and 0 for
   // the no button, Escape or closing; never when there is no main window. Also reports the
-  // error to the analytics and marks LauncherData::updateErrorShown.
+  // error (ReportUpdateError).
   void ShowUpdateError(const std::wstring& noButtonKey, const std::wstring& yesButtonKey,
                        std::function<void(int32_t)> callback);
+  // Reports the error to the analytics and marks LauncherData::updateErrorShown.
+  void ReportUpdateError();
   // The error as the box shows it: the code (when not 0) and a line break, the message, and
   // the detail in parentheses (when not empty).
   std::wstring ErrorText() const;

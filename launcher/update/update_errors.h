@@ -10,6 +10,8 @@ inline constexpr const char* kRequestFailedText = "Request Failed:";
 inline constexpr const char* kParseFailedText = "Parse Failed:";
 inline constexpr const char* kLoadFailedText = "Load Failed:";
 inline constexpr const char* kInvalidDlcAddrText = "Invalid DlcAddr";
+// A fetched version map naming one of the launcher's own files; followed by the path.
+inline constexpr const char* kLauncherFileInMapText = "Version map names a file of the launcher:";
 
 // An update whose files could not all be put in place; the detail lists them.
 inline constexpr const char* kApplyFailedText = "Apply Failed";

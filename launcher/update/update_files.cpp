@@ -46,10 +46,15 @@ std::string PatchBasePath(int32_t stage, const std::string& relativePath) {
 }
 
 bool FileHasContent(const std::string& path, const FileInfo& info) {
-  if (LocalFileSize(path) != info.size) return false;
+  const int64_t size = LocalFileSize(path);
+  if (size < 0 || !SizesAgree(size, info.size)) return false;
   std::string actual;
-  int64_t size = 0;
-  return FileMatchesMd5(path, info.md5, actual, size);
+  int64_t digested = 0;
+  return FileMatchesMd5(path, info.md5, actual, digested);
+}
+
+CopyCheck ContentCheck(const FileInfo& info) {
+  return [&info](const std::wstring& copy) { return FileHasContent(MultiByteFromWide(copy, kAnsiCodePage), info); };
 }
 
 int32_t MakeFileFromPatch(const std::string& oldPath, const std::string& newPath, const FileInfo& info) {

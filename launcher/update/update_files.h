@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/file_replace.h"
 #include "launcher/core/version_map.h"
 
 // The code a failed patch has when the in-memory applier made it (the streaming applier reports
@@ -29,9 +30,13 @@ std::string GameFileAliasPath(const std::string& relativePath);
 // second file.
 std::string PatchBasePath(int32_t stage, const std::string& relativePath);
 
-// True when the file at `path` has the entry's size and MD5. Only a file of the right size is
-// read.
+// True when the file at `path` has the entry's size (modulo 2^32, as maps store it) and MD5.
+// Only a file of the right size is read.
 bool FileHasContent(const std::string& path, const FileInfo& info);
+
+// The check that a copy made beside its target (file_replace.h) holds the entry's content; the
+// entry must outlive it.
+CopyCheck ContentCheck(const FileInfo& info);
 
 // Makes the file at `newPath` from the old file and the patch at `newPath` plus the patch suffix:
 // with the in-memory applier when the remote patch option is 1, else with the streaming one. The

@@ -16,6 +16,8 @@ LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR commandLine, int* count);
 // Asks the shell to carry out `verb` (null: the default one) on `file` (a document, a program
 // or a URL). The stand-in has no desktop to hand it to: it records the request in the
 // session's shell log (platform/testing/shell.h) and answers as the shell does when it took
-// the request, with a value above 32. A null or empty file is refused with SE_ERR_FNF.
+// the request, with a value above 32. Only "cmd.exe" is run: its "/c del" command deletes the
+// named files once the asking process has ended (platform/shell/command_processor.h). A null
+// or empty file is refused with SE_ERR_FNF.
 HINSTANCE WINAPI ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
                                LPCWSTR directory, INT showCommand);

@@ -1,6 +1,7 @@
 // Deleting, moving and copying files, with the refusals Windows makes: read-only files are
 // not deleted or replaced, files held open without FILE_SHARE_DELETE are not deleted or moved,
-// folders are never replaced by a file.
+// the program file of a running process is neither deleted, replaced nor copied onto (it may
+// be renamed), folders are never replaced by a file.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "platform/kernel/file_sharing.h"
 #include "platform/kernel/host_errors.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/running_images.h"
 #include "platform/kernel/unique_fd.h"
 
 namespace platform {
@@ -28,7 +30,7 @@ FileIdentity IdentityOf(const struct stat& info) { return {info.st_dev, info.st_
 // Whether the entry (described by lstat) may be deleted or replaced now.
 DWORD RemovalRefusal(const std::string& host, const struct stat& info) {
   if (S_ISLNK(info.st_mode)) return ERROR_SUCCESS;  // only the link goes
-  if (S_ISDIR(info.st_mode) || IsReadOnly(info)) return ERROR_ACCESS_DENIED;
+  if (S_ISDIR(info.st_mode) || IsReadOnly(info) || IsRunningImage(info)) return ERROR_ACCESS_DENIED;
   if (!MayUseFile(IdentityOf(info), host, ShareClaim{FILE_SHARE_DELETE, kShareAll})) {
     return ERROR_SHARING_VIOLATION;
   }
@@ -158,6 +160,7 @@ BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIf
     // Copying a file onto itself would empty it before reading it.
     if (platform::IdentityOf(targetInfo) == platform::IdentityOf(sourceInfo)) return FailWith(ERROR_SHARING_VIOLATION);
     if (S_ISDIR(targetInfo.st_mode) || platform::IsReadOnly(targetInfo)) return FailWith(ERROR_ACCESS_DENIED);
+    if (platform::IsRunningImage(targetInfo)) return FailWith(ERROR_SHARING_VIOLATION);
     if (!platform::MayUseFile(platform::IdentityOf(targetInfo), target,
                               platform::ShareClaim{FILE_SHARE_WRITE, platform::kShareAll})) {
       return FailWith(ERROR_SHARING_VIOLATION);

@@ -11,6 +11,7 @@
 #include "platform/kernel/file_object.h"
 #include "platform/kernel/host_errors.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/running_images.h"
 #include "platform/kernel/text.h"
 
 namespace platform {
@@ -102,6 +103,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
   }
   // A read-only file refuses writers even to a host superuser, as it does on Windows.
   if (exists && (write || truncate) && platform::IsReadOnly(existing)) return FailOpen(ERROR_ACCESS_DENIED);
+  // A running program's file is not written while it runs.
+  if (exists && (write || truncate) && platform::IsRunningImage(existing)) return FailOpen(ERROR_SHARING_VIOLATION);
   if ((desiredAccess != 0 || truncate) && platform::IsLockedByTest(host)) {
     return FailOpen(ERROR_SHARING_VIOLATION);
   }

@@ -1,4 +1,5 @@
-// Processes: CreateProcessW, GetExitCodeProcess, TerminateProcess. A started program is a real
+// Processes: CreateProcessW, GetExitCodeProcess, TerminateProcess, GetCurrentProcess,
+// SetPriorityClass. A started program is a real
 // host process; its handle is a wait source that a reaper thread signals when it has ended.
 #include <signal.h>
 #include <spawn.h>
@@ -236,4 +237,18 @@ BOOL WINAPI TerminateProcess(HANDLE process, UINT exitCode) {
   platform::KernelLock lock = platform::LockKernel();
   if (!object->Terminate(exitCode)) return platform::FailWith(ERROR_ACCESS_DENIED);
   return TRUE;
+}
+
+HANDLE WINAPI GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+
+BOOL WINAPI SetPriorityClass(HANDLE process, DWORD priorityClass) {
+  if (process != GetCurrentProcess()) return platform::FailWith(ERROR_INVALID_HANDLE);
+  switch (priorityClass) {
+    case NORMAL_PRIORITY_CLASS:
+    case HIGH_PRIORITY_CLASS:
+    case REALTIME_PRIORITY_CLASS:
+      return TRUE;
+    default:
+      return platform::FailWith(ERROR_INVALID_PARAMETER);
+  }
 }

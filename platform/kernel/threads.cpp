@@ -1,4 +1,4 @@
-// Threads: _beginthreadex, GetCurrentThreadId, Sleep, SetThreadPriority.
+// Threads: _beginthreadex, GetCurrentThreadId, GetCurrentThread, Sleep, SetThreadPriority.
 #include <process.h>
 #include <windows.h>
 
@@ -79,8 +79,10 @@ void WINAPI Sleep(DWORD milliseconds) {
   platform::WaitUntil(lock, {}, platform::DeadlineAfter(milliseconds), [] { return false; });
 }
 
+HANDLE WINAPI GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
+
 BOOL WINAPI SetThreadPriority(HANDLE thread, int) {
-  if (!platform::LookUpHandleAs<platform::ThreadObject>(thread)) {
+  if (thread != GetCurrentThread() && !platform::LookUpHandleAs<platform::ThreadObject>(thread)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

@@ -1,8 +1,10 @@
-// ShellExecuteW: the request is recorded in the session's shell log.
+// ShellExecuteW: the request is recorded in the session's shell log; a request to run the
+// command processor is also carried out (command_processor.h).
 #include <shellapi.h>
 
 #include <string>
 
+#include "platform/shell/command_processor.h"
 #include "platform/shell/shell_log.h"
 
 namespace {
@@ -23,5 +25,6 @@ HINSTANCE WINAPI ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR 
   platform::AppendShellLog({platform::kShellExecuteKind,
                             {std::to_wstring(reinterpret_cast<uintptr_t>(window)), TextOf(verb), file,
                              TextOf(parameters), TextOf(directory), std::to_wstring(showCommand)}});
+  if (platform::IsCommandProcessor(file)) platform::RunCommandProcessor(TextOf(parameters));
   return reinterpret_cast<HINSTANCE>(kRequestTaken);
 }

@@ -12,6 +12,9 @@ namespace platform {
 // The kind of the records of ShellExecuteW; their fields are the window (its handle value in
 // decimal), the verb, the file, the parameters, the folder and the show command (decimal).
 inline constexpr const char* kShellExecuteKind = "execute";
+// The kind of the records of SHChangeNotify; their fields are the event and the flags (decimal)
+// and the two items (the text of a path item, else empty).
+inline constexpr const char* kChangeNotifyKind = "change";
 
 struct ShellLogRecord {
   // What kind of request it was ("execute" for ShellExecuteW).

@@ -8,6 +8,7 @@ namespace platform::testing {
 namespace {
 
 constexpr size_t kExecuteFields = 6;
+constexpr size_t kChangeFields = 4;
 
 }  // namespace
 
@@ -25,6 +26,16 @@ std::vector<ShellExecution> ShellExecutions() {
     executions.push_back(execution);
   }
   return executions;
+}
+
+std::vector<ShellChange> ShellChanges() {
+  std::vector<ShellChange> changes;
+  for (const ShellLogRecord& record : ReadShellLog()) {
+    if (record.kind != kChangeNotifyKind || record.fields.size() != kChangeFields) continue;
+    changes.push_back({std::stol(record.fields[0]), static_cast<unsigned>(std::stoul(record.fields[1])),
+                       record.fields[2], record.fields[3]});
+  }
+  return changes;
 }
 
 }  // namespace platform::testing

@@ -23,4 +23,17 @@ struct ShellExecution {
 // The ShellExecuteW requests of every process of the session, oldest first.
 std::vector<ShellExecution> ShellExecutions();
 
+// One SHChangeNotify call: the event, the flags and the path items (empty for another kind).
+struct ShellChange {
+  long event = 0;
+  unsigned flags = 0;
+  std::wstring item1;
+  std::wstring item2;
+
+  bool operator==(const ShellChange&) const = default;
+};
+
+// The SHChangeNotify calls of every process of the session, oldest first.
+std::vector<ShellChange> ShellChanges();
+
 }  // namespace platform::testing

@@ -5,6 +5,7 @@
 #include "platform/user/desktop.h"
 #include "platform/user/process_messages.h"
 #include "platform/user/thread_queue.h"
+#include "platform/user/top_level_windows.h"
 
 using platform::KernelLock;
 using platform::LockKernel;
@@ -15,6 +16,14 @@ BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   if (message == WM_COPYDATA) {
     SetLastError(ERROR_MESSAGE_SYNC_ONLY);
     return FALSE;
+  }
+  if (window == HWND_BROADCAST) {
+    // Every top-level window of the session, this process's own among them; a window that has
+    // gone meanwhile is no failure of the broadcast.
+    for (const user::PublishedWindow& target : user::ListTopLevelWindows()) {
+      PostMessageW(target.handle, message, wParam, lParam);
+    }
+    return TRUE;
   }
   MSG posted = {window, message, wParam, lParam, GetTickCount(), {}};
   user::ThreadQueue& current = user::CurrentQueue();

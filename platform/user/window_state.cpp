@@ -1,5 +1,6 @@
 // What a window shows of itself: IsWindow, IsWindowVisible, IsIconic, ShowWindow,
-// EnableWindow, IsWindowEnabled, SetForegroundWindow, GetForegroundWindow, GetLastActivePopup.
+// EnableWindow, IsWindowEnabled, SetForegroundWindow, GetForegroundWindow, AttachThreadInput,
+// GetLastActivePopup.
 // Windows of other processes are read from what their process published.
 #include <windows.h>
 
@@ -156,6 +157,14 @@ BOOL WINAPI SetForegroundWindow(HWND window) {
 }
 
 HWND WINAPI GetForegroundWindow() { return user::ForegroundWindow(); }
+
+BOOL WINAPI AttachThreadInput(DWORD attachThread, DWORD attachToThread, BOOL) {
+  if (attachThread == 0 || attachToThread == 0 || attachThread == attachToThread) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
+}
 
 HWND WINAPI GetLastActivePopup(HWND window) {
   KernelLock lock = LockKernel();

@@ -199,22 +199,54 @@ TEST(FindMemberRecursive, SearchesArraysOfObjectsInNameOrderButNotMemberObjects)
   }
 }
 
-TEST(ReadStringListMember, TakesOneStringOrTheScalarsOfAnArray) {
+TEST(ReadStringListMember, TakesOneStringOrAnArrayOfStrings) {
   Json::Value root;
   std::string error;
-  ASSERT_TRUE(ParseJson(R"({"DlcAddr": ["http://a/", 7, {"x": 1}, null, "http://b/"], "One": "http://c/",
-                            "Obj": {"a": "b"}, "Empty": []})",
+  ASSERT_TRUE(ParseJson(R"({"DlcAddr": ["http://a/", "http://b/"], "One": "http://c/", "Mixed": ["http://a/", 7],
+                            "Number": 123, "Obj": {"a": "b"}, "Empty": []})",
                         root, error));
   std::vector<std::string> out = {"stale"};
   EXPECT_TRUE(ReadStringListMember(root, "DlcAddr", out));
-  EXPECT_EQ(out, (std::vector<std::string>{"http://a/", "7", "http://b/"}));
+  EXPECT_EQ(out, (std::vector<std::string>{"http://a/", "http://b/"}));
   EXPECT_TRUE(ReadStringListMember(root, "One", out));
   EXPECT_EQ(out, std::vector<std::string>{"http://c/"});
-  EXPECT_FALSE(ReadStringListMember(root, "Obj", out));
-  EXPECT_FALSE(ReadStringListMember(root, "Empty", out));
-  EXPECT_FALSE(ReadStringListMember(root, "Missing", out));
-  EXPECT_TRUE(out.empty());
+  for (const char* refused : {"Mixed", "Number", "Obj", "Empty", "Missing"}) {
+    out = {"stale"};
+    EXPECT_FALSE(ReadStringListMember(root, refused, out)) << refused;
+    EXPECT_TRUE(out.empty()) << refused;
+  }
   EXPECT_FALSE(ReadStringListMember(Json::Value("text"), "DlcAddr", out));
+}
+
+// Addresses and hosts come from outside: only text is taken for them, so a number (123 would be
+// the host 0.0.0.123) or a boolean makes the whole list unusable.
+TEST(ReadStringList, TakesTextsOnly) {
+  struct Case {
+    const char* json;
+    bool usable;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {R"("http://127.0.0.1:1/")", true, {"http://127.0.0.1:1/"}},
+      {R"(["a", "b"])", true, {"a", "b"}},
+      {R"([])", true, {}},
+      {R"(123)", false, {}},
+      {R"(true)", false, {}},
+      {R"(null)", false, {}},
+      {R"([5, true])", false, {}},
+      {R"(["a", 5])", false, {}},
+      {R"({"a": "b"})", false, {}},
+      {R"(["a", {"b": "c"}])", false, {}},
+      {R"(["a", ["b"]])", false, {}},
+      {R"(["a", null])", false, {}},
+  };
+  for (const Case& c : cases) {
+    Json::Value value;
+    std::string error;
+    ASSERT_TRUE(ParseJson(c.json, value, error)) << c.json;
+    std::vector<std::string> texts = {"stale"};
+    EXPECT_EQ(ReadStringList(value, texts), c.usable) << c.json;
+    EXPECT_EQ(texts, c.texts) << c.json;
+  }
 }
 
 }  // namespace

@@ -42,6 +42,19 @@ TEST(WholeFile, AWriteToAFullDeviceReportsFailure) {
   EXPECT_FALSE(WriteWholeFile(std::string("Z:\\dev\\full"), std::string(1 << 20, 'x')));
 }
 
+TEST(WholeFile, ASmallFileIsReadOnlyUpToItsBound) {
+  ASSERT_TRUE(WriteWholeFile(std::string("data.bin"), kBinary));
+  std::string read = "untouched";
+  EXPECT_FALSE(ReadSmallFile(L"data.bin", kBinary.size() - 1, read));
+  EXPECT_FALSE(ReadSmallFile(L"missing.bin", kBinary.size(), read));
+  EXPECT_EQ(read, "untouched");
+  ASSERT_TRUE(ReadSmallFile(L"data.bin", kBinary.size(), read));
+  EXPECT_EQ(read, kBinary);
+  ASSERT_TRUE(WriteWholeFile(std::string("empty"), ""));
+  ASSERT_TRUE(ReadSmallFile(L"empty", 0, read));
+  EXPECT_EQ(read, "");
+}
+
 TEST(ReadStreamToString, TakesEverythingFromThePosition) {
   std::istringstream in(kBinary);
   in.seekg(3);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,27 @@ using testsupport::HttpServer;
 using testsupport::WriteFileBytes;
 
 constexpr const char* kGameFolderName = "Corvanth Game";
+// The big files of these tests are all zeros, kept sparse on disk; their digests are known.
+constexpr int64_t kTwoGiB = int64_t{2} << 30;
+constexpr int64_t kThreeGiB = int64_t{3} << 30;
+constexpr int64_t kFourGiBAndOneMiB = (int64_t{4} << 30) + (int64_t{1} << 20);
+constexpr const char* kZerosOfTwoGiB = "a981130cf2b7e09f4686dc273cf7187e";
+constexpr const char* kZerosOfThreeGiB = "c698c87fb53058d493492b61f4c74189";
+constexpr const char* kZerosOfFourGiBAndOneMiB = "bb5f534251d9b95ad40b14d16f88f709";
+// Files from this size on are taken for such zeros.
+constexpr int64_t kBigFile = int64_t{1} << 30;
 constexpr const char* kRecordVariable = "ZEPH_RECORD_FILE";
 // The sample game's biggest file, in KiB: big enough for a patch to be much smaller than it.
 constexpr const char* kSampleSizeKib = "64";
 // How long a game check may take to leave a trace before it is asked for again.
 constexpr std::chrono::milliseconds kTraceWait{2000};
+
+// A file of `size` zero bytes that takes no room (the file system keeps it sparse).
+void WriteZeros(const std::string& path, int64_t size) {
+  fs::create_directories(fs::path(path).parent_path());
+  WriteFileBytes(path, "");
+  fs::resize_file(path, static_cast<uintmax_t>(size));
+}
 
 std::string Md5OfFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -65,6 +82,28 @@ std::vector<std::string> FilesBelow(const std::string& folder, const std::vector
   std::sort(files.begin(), files.end());
   return files;
 }
+
+// nginx serving a folder while it lives (tools/serve-folder); no URL when it could not start.
+class Nginx {
+ public:
+  Nginx(const std::string& folder, const std::string& state) : state_(state) {
+    if (std::system((kServe + "start '" + folder + "' '" + state + "' >/dev/null").c_str()) != 0) return;
+    url_ = FileBytes(state + "/url");
+    url_ = url_.substr(0, url_.find('\n'));
+  }
+  ~Nginx() {
+    if (!url_.empty()) std::system((kServe + "stop '" + state_ + "'").c_str());
+  }
+  Nginx(const Nginx&) = delete;
+  Nginx& operator=(const Nginx&) = delete;
+
+  const std::string& url() const { return url_; }
+
+ private:
+  inline static const std::string kServe = "'" CORVANTH_SOURCE_DIR "/tools/serve-folder' ";
+  std::string state_;
+  std::string url_;
+};
 
 class GameRoadTest : public testing::Test {
  protected:
@@ -100,17 +139,52 @@ class GameRoadTest : public testing::Test {
   void Install(const std::string& version) {
     const std::string published = content_ + "/game/" + version;
     for (const std::string& file : FilesBelow(published, {"patchs"})) {
+      const std::string source = published + "/" + file;
+      if (static_cast<int64_t>(fs::file_size(source)) >= kBigFile) {
+        WriteZeros(game_ + "/" + file, static_cast<int64_t>(fs::file_size(source)));
+        continue;
+      }
       fs::create_directories(fs::path(game_ + "/" + file).parent_path());
-      fs::copy_file(published + "/" + file, game_ + "/" + file, fs::copy_options::overwrite_existing);
+      fs::copy_file(source, game_ + "/" + file, fs::copy_options::overwrite_existing);
     }
   }
 
-  // Every published file of the version, and its map, is in the game folder as published.
+  // Every published file of the version, and its map, is in the game folder as published (a
+  // big file of zeros has its size; the launcher has checked its digest).
   void ExpectInstalled(const std::string& version) {
     const std::string published = content_ + "/game/" + version;
     for (const std::string& file : FilesBelow(published, {"patchs"})) {
+      const uintmax_t size = fs::file_size(published + "/" + file);
+      if (static_cast<int64_t>(size) >= kBigFile) {
+        EXPECT_EQ(fs::exists(game_ + "/" + file) ? fs::file_size(game_ + "/" + file) : 0, size) << file;
+        continue;
+      }
       EXPECT_EQ(Md5OfFile(game_ + "/" + file), Md5OfFile(published + "/" + file)) << file;
     }
+  }
+
+  // Adds a file to a published version: its bytes beside the version's files and its entry in
+  // the version's map.
+  void Publish(const std::string& version, const std::string& path, const std::string& bytes) {
+    WriteFileBytes(content_ + "/game/" + version + "/" + path, bytes);
+    AddToMap(version, path, Md5OfFile(content_ + "/game/" + version + "/" + path), static_cast<int64_t>(bytes.size()));
+  }
+  // The same for a big file of zeros with its known digest.
+  void PublishZeros(const std::string& version, const std::string& path, int64_t size, const std::string& md5) {
+    WriteZeros(content_ + "/game/" + version + "/" + path, size);
+    AddToMap(version, path, md5, size);
+  }
+  // The map stores the size as a signed 32-bit value that wraps, as published maps do.
+  void AddToMap(const std::string& version, const std::string& path, const std::string& md5, int64_t size) {
+    const std::string mapPath = content_ + "/game/" + version + "/version_map.txt";
+    Json::Value map;
+    Json::CharReaderBuilder reader;
+    std::string errors;
+    std::istringstream text(FileBytes(mapPath));
+    ASSERT_TRUE(Json::parseFromStream(reader, text, &map, &errors)) << errors;
+    map["list"][path]["md5"] = md5;
+    map["list"][path]["size"] = Json::Int(static_cast<int32_t>(static_cast<uint32_t>(size)));
+    WriteFileBytes(mapPath, Json::writeString(Json::StreamWriterBuilder(), map));
   }
 
   // Starts the launcher and asks it, as the tray menu's "check and play" does, to check the
@@ -135,16 +209,19 @@ class GameRoadTest : public testing::Test {
            fs::exists(record_);
   }
 
+  // Whether the game client has heard all the launcher's answers; its record then.
+  bool GameClientFinished(Json::Value& record) const {
+    Json::CharReaderBuilder reader;
+    std::string errors;
+    std::ifstream file(record_);
+    return file.is_open() && Json::parseFromStream(reader, file, &record, &errors) && record["finished"].asBool();
+  }
+
   // The game client's record once it has heard all the launcher's answers; null when it was
   // not started.
   Json::Value WaitForGameClient() {
     Json::Value record;
-    Eventually([&] {
-      Json::CharReaderBuilder reader;
-      std::string errors;
-      std::ifstream file(record_);
-      return file.is_open() && Json::parseFromStream(reader, file, &record, &errors) && record["finished"].asBool();
-    });
+    Eventually([&] { return GameClientFinished(record); });
     return record;
   }
 
@@ -256,4 +333,119 @@ TEST_F(GameRoadTest, AfterTheServerDiesTheRetryFinishesTheInstall) {
   StopLauncher(window);
 }
 
+// Files of 2 GiB and more: their version maps store their sizes negative (2 and 3 GiB) or modulo
+// 2^32 (4 GiB and more). Such a game updates like any other, its big files unchanged and never
+// fetched.
+TEST_F(GameRoadTest, AGameWithFilesOf2GiBAndMoreUpdates) {
+  for (const char* version : {"1_0_0", "1_0_1"}) {
+    PublishZeros(version, "Data/movies2.pak", kTwoGiB, kZerosOfTwoGiB);
+    PublishZeros(version, "Data/movies3.pak", kThreeGiB, kZerosOfThreeGiB);
+    PublishZeros(version, "Data/movies4.pak", kFourGiBAndOneMiB, kZerosOfFourGiBAndOneMiB);
+  }
+  Install("1_0_0");
+  Offer("1_0_1");
+  HWND window = StartLauncherAndPlay();
+  ASSERT_NE(window, nullptr);
+  ExpectGameStarted();
+  ExpectInstalled("1_0_1");
+  for (const char* big : {"movies2.pak", "movies3.pak", "movies4.pak"}) {
+    EXPECT_EQ(Requests(std::string("/game/1_0_1/Data/") + big), 0) << big;
+  }
+  EXPECT_EQ(Requests("/game/1_0_1/patchs/1_0_0/Data/world.pak.patch"), 1);
+  StopLauncher(window);
+}
+
+// A first install of a file of 4 GiB and more from nginx: its map tells its size only modulo
+// 2^32, and the download learns the rest from the server's answers.
+TEST_F(GameRoadTest, AFileOf4GiBAndMoreInstallsFromNginx) {
+  Nginx nginx(content_, testsupport::TestDir() + "/nginx");
+  ASSERT_FALSE(nginx.url().empty());
+  // The sample again, naming nginx, in the folder it serves.
+  const std::string command = "python3 '" CORVANTH_SOURCE_DIR "/tools/make-sample-content' --bin '" +
+                              testsupport::BinDir() + "' --size-kib " + kSampleSizeKib + " '" + nginx.url() + "' '" +
+                              content_ + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  PublishZeros("1_0_0", "Data/movies4.pak", kFourGiBAndOneMiB, kZerosOfFourGiBAndOneMiB);
+  WriteFileBytes("save/setting.json", "{\"GateURLs\": [\"" + nginx.url() + "/gate/\"]}");
+  Offer("1_0_0");
+
+  HWND window = StartLauncherAndPlay();
+  ASSERT_NE(window, nullptr);
+  // Four GiB take a while; a failure shows its box at once.
+  Json::Value record;
+  EXPECT_TRUE(Eventually([&] { return GameClientFinished(record) || FindWindowW(MsgBox::kClassName, nullptr); },
+                         std::chrono::minutes(20)));
+  ASSERT_EQ(FindWindowW(MsgBox::kClassName, nullptr), nullptr) << "the install failed";
+  ExpectGameStarted();
+  ExpectInstalled("1_0_0");
+  StopLauncher(window);
+}
+
+// Launches the launcher and asks it to check and play, then waits until the check has either
+// started fetching the version (a stalled answer), shown a failure box or started the game.
+HWND PlayUntilSettled(std::unique_ptr<LauncherProcess>& launcher, HttpServer& server, const std::string& record) {
+  launcher = std::make_unique<LauncherProcess>();
+  HWND window = launchertest::WaitForLauncherWindow();
+  if (!window) return nullptr;
+  const int stallsBefore = server.StallCount();
+  const bool settled = Eventually([&] {
+    PostMessageW(window, LauncherMessage::ShowMain, kShowMainThenGameCheck, kShowMainEnterGame);
+    return Eventually(
+        [&] {
+          return server.StallCount() > stallsBefore || FindWindowW(MsgBox::kClassName, nullptr) || fs::exists(record);
+        },
+        kTraceWait);
+  });
+  return settled ? window : nullptr;
+}
+
+// A version whose files are named like the launcher's own records in "update" would have a
+// server's file taken for the record: the pending font list would put a server's file into the
+// fonts folder and beside the launcher at the next start, the apply record would have files
+// skipped and the new map written over old bytes. Such a version is refused before anything is
+// fetched, also across a restart in the middle of the update.
+TEST_F(GameRoadTest, AVersionNamingTheLaunchersOwnRecordsIsRefused) {
+  const std::string fonts = testsupport::SessionDir() + "/drive_c/Windows/Fonts";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+  } cases[] = {
+      {"the pending font list", {{"font_update.txt", R"(["evil.ttf"])"}, {"evil.ttf", "not a font"}}},
+      {"the apply record", {{"apply_list.txt", R"({"fileList": ["Data/world.pak"], "version": "1_0_1"})"}}},
+  };
+  const std::string published = FileBytes(content_ + "/game/1_0_1/version_map.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(game_);
+    fs::remove_all("update");
+    WriteFileBytes(content_ + "/game/1_0_1/version_map.txt", published);
+    for (const auto& [path, bytes] : c.files) Publish("1_0_1", path, bytes);
+    Install("1_0_0");
+    const std::string installedMap = FileBytes(game_ + "/version_map.txt");
+    Offer("1_0_1-whole");
+
+    // The first run is stopped while it fetches (were it to fetch anything).
+    server_->AddFault(HttpFaultRule::Stall("/game/1_0_1/Data/world.pak", 4096));
+    HWND window = PlayUntilSettled(launcher_, *server_, record_);
+    ASSERT_NE(window, nullptr);
+    StopLauncher(window);
+    server_->ClearFaults();
+    server_->ReleaseStalls();
+
+    window = PlayUntilSettled(launcher_, *server_, record_);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(FindWindowW(MsgBox::kClassName, nullptr), nullptr) << "the check fails";
+    EXPECT_FALSE(fs::exists(record_)) << "and the game does not start";
+    EXPECT_FALSE(fs::exists(fonts + "/evil.ttf"));
+    EXPECT_FALSE(fs::exists("evil.ttf"));
+    EXPECT_FALSE(fs::exists("update/font_update.txt"));
+    EXPECT_FALSE(fs::exists("update/apply_list.txt"));
+    EXPECT_EQ(FileBytes(game_ + "/version_map.txt"), installedMap);
+    EXPECT_EQ(Md5OfFile(game_ + "/Data/world.pak"), Md5OfFile(content_ + "/game/1_0_0/Data/world.pak"));
+    EXPECT_EQ(Requests("/game/1_0_1/Data/world.pak"), 0);
+    StopLauncher(window);
+  }
+}
+
 }  // namespace
+

@@ -23,7 +23,8 @@ TEST(ParseDlcAddresses, TakesOneAddressOrAList) {
 }
 
 TEST(ParseDlcAddresses, FailsWithoutAContentServer) {
-  for (const char* text : {R"({"DlcAddr": []})", R"({"CDN": "x"})", R"({"DlcAddr": {"a": "b"}})", "[]"}) {
+  for (const char* text : {R"({"DlcAddr": []})", R"({"CDN": "x"})", R"({"DlcAddr": {"a": "b"}})", "[]",
+                           R"({"DlcAddr": 123})", R"({"DlcAddr": ["a", 123]})"}) {
     Urls content = {"stale"};
     Urls preDownload;
     std::string errors;
@@ -49,6 +50,7 @@ TEST(ParseDlcAddresses, ReadsPreDownloadAddressesFromTheOthersText) {
       {R"({"DlcAddr": "a", "Others": "{\"PreDlcAddr\": \"p1\"}"})", {"p1"}},
       {R"({"DlcAddr": "a", "Others": "not json"})", {}},
       {R"({"DlcAddr": "a", "Others": {"PreDlcAddr": "p1"}})", {}},
+      {R"({"DlcAddr": "a", "Others": "{\"PreDlcAddr\": 123}"})", {}},
       {R"({"DlcAddr": "a"})", {}},
   };
   for (const Case& c : cases) {
@@ -72,6 +74,9 @@ TEST(ParsePreDownloadHosts, ReadsTheHostsOfTheFirstInfoText) {
       {R"({"info": ["{\"VN_pc_addr\": []}"]})", false, {}},
       {R"({"info": []})", false, {}},
       {R"({"info": ["not json"]})", false, {}},
+      {R"({"info": ["{\"VN_pc_addr\": 123}"]})", false, {}},
+      {R"({"info": ["{\"VN_pc_addr\": [\"h1\", 2]}"]})", false, {}},
+      {R"({"info": [7]})", false, {}},
       {R"({"other": 1})", false, {}},
       {"{broken", false, {}},
   };
@@ -80,30 +85,6 @@ TEST(ParsePreDownloadHosts, ReadsTheHostsOfTheFirstInfoText) {
     std::string errors;
     EXPECT_EQ(ParsePreDownloadHosts(c.text, hosts, errors), c.found) << c.text;
     EXPECT_EQ(hosts, c.hosts) << c.text;
-  }
-}
-
-TEST(ReadAddressList, TakesScalarsAndRefusesWhatNoAddressCanBe) {
-  struct Case {
-    const char* json;
-    bool usable;
-    Urls addresses;
-  } cases[] = {
-      {R"("http://127.0.0.1:1/")", true, {"http://127.0.0.1:1/"}},
-      {R"(["a", "b"])", true, {"a", "b"}},
-      {R"([5, true])", true, {"5", "true"}},
-      {R"([])", true, {}},
-      {R"({"a": "b"})", false, {}},
-      {R"(["a", {"b": "c"}])", false, {}},
-      {R"(["a", ["b"]])", false, {}},
-      {R"(["a", null])", false, {}},
-  };
-  for (const Case& c : cases) {
-    Json::Value value;
-    Json::Reader().parse(c.json, value);
-    Urls addresses = {"stale"};
-    EXPECT_EQ(ReadAddressList(value, addresses), c.usable) << c.json;
-    EXPECT_EQ(addresses, c.addresses) << c.json;
   }
 }
 

@@ -174,7 +174,7 @@ TEST_F(LoadAllTest, TheInstallLogIsReadAndAnUnusableOneIsReplacedByDefaults) {
 TEST_F(LoadAllTest, DeveloperOverridesTakeWhatHasTheRightType) {
   WriteFileBytes("save/setting.json",
             R"({"GateKey": {"k": 1}, "GateURLs": "http://127.0.0.1:1/", "QaGate": "yes", "DisableAutoEnterGame": true,
-                "DlcURLs": ["http://127.0.0.1:2/", 3, null, {}], "ActivityURL": "http://127.0.0.1:3/",
+                "DlcURLs": ["http://127.0.0.1:2/"], "ActivityURL": "http://127.0.0.1:3/",
                 "RefreshInterval": 5, "UpdateInterval": "10", "TrackURL": null})");
   data.LoadAll();
   const SettingOverrides& overrides = data.settingOverrides;
@@ -182,11 +182,29 @@ TEST_F(LoadAllTest, DeveloperOverridesTakeWhatHasTheRightType) {
   EXPECT_EQ(overrides.GateURLs, std::vector<std::string>{"http://127.0.0.1:1/"});
   EXPECT_FALSE(overrides.QaGate);
   EXPECT_TRUE(overrides.DisableAutoEnterGame);
-  EXPECT_EQ(overrides.DlcURLs, (std::vector<std::string>{"http://127.0.0.1:2/", "3"}));
+  EXPECT_EQ(overrides.DlcURLs, std::vector<std::string>{"http://127.0.0.1:2/"});
   EXPECT_EQ(overrides.ActivityURL, "http://127.0.0.1:3/");
   EXPECT_EQ(overrides.RefreshInterval, 5);
   EXPECT_EQ(overrides.UpdateInterval, 0);
   EXPECT_EQ(overrides.TrackURL, "");
+}
+
+// A number where a host is expected would be read as an address (123 is 0.0.0.123): an address
+// member of another type is ignored whole.
+TEST_F(LoadAllTest, AnAddressOverrideThatIsNotTextIsIgnoredWhole) {
+  const std::string cases[] = {
+      R"({"GateURLs": 123, "DlcURLs": [123], "TrackURL": 123})",
+      R"({"GateURLs": ["http://127.0.0.1:1/", 2], "DlcURLs": ["http://127.0.0.1:2/", null], "TrackURL": ["x"]})",
+      R"({"GateURLs": [true], "DlcURLs": {"a": "http://127.0.0.1:2/"}, "TrackURL": false})",
+  };
+  for (const std::string& text : cases) {
+    WriteFileBytes("save/setting.json", text);
+    LauncherData model;
+    model.LoadAll();
+    EXPECT_TRUE(model.settingOverrides.GateURLs.empty()) << text;
+    EXPECT_TRUE(model.settingOverrides.DlcURLs.empty()) << text;
+    EXPECT_EQ(model.settingOverrides.TrackURL, "") << text;
+  }
 }
 
 TEST_F(LoadAllTest, InstallOptionsAndTheGameIdentifier) {
@@ -205,6 +223,27 @@ TEST_F(LoadAllTest, InstallOptionsAndTheGameIdentifier) {
   model.LoadAll();
   EXPECT_EQ(model.gid, "from the game");
   EXPECT_EQ(model.install_package_type, "");
+}
+
+// Every analytics body carries the identifier: a file far larger than any identifier is not
+// one, and the game's own "gid.txt" is taken instead.
+TEST_F(LoadAllTest, AGameIdentifierFileLargerThanAnyIdentifierIsNotTaken) {
+  WriteFileBytes(kEnvConfigPath, R"({"gamePath": "game"})");
+  WriteFileBytes("save/gid.txt", std::string(10 * 1024 * 1024, 'g'));
+  data.LoadAll();
+  EXPECT_EQ(data.gid, "");
+
+  WriteFileBytes("game/save/gid.txt", "from the game");
+  LauncherData model;
+  model.LoadAll();
+  EXPECT_EQ(model.gid, "from the game");
+
+  // An identifier up to 1 KiB is read whole.
+  const std::string longest(1024, 'i');
+  WriteFileBytes("save/gid.txt", longest);
+  LauncherData again;
+  again.LoadAll();
+  EXPECT_EQ(again.gid, longest);
 }
 
 TEST_F(LoadAllTest, ReachesTheUiAndTheFontsInOrderAndFillsTheFileAliases) {

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/gdi/installed_fonts.h"
 #include "platform/testing/files.h"
 #include "platform/testing/registry.h"
+#include "tests/platform/window_helpers.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_dirs.h"
 
@@ -188,6 +190,38 @@ TEST_F(LauncherFontsTest, RemovingTakesTheRegistrationsAndFilesAndReportsWhatSta
   failures.clear();
   RemoveLauncherFonts(failures);  // nothing left to remove is no failure
   EXPECT_EQ(failures, (std::map<std::wstring, DWORD>{}));
+}
+
+// Programs that show a font hold it until they hear that the fonts changed: every top-level
+// window is told once the registrations are gone, so the files can go too.
+TEST_F(LauncherFontsTest, RemovingTellsEveryTopLevelWindowThatTheFontsChanged) {
+  ASSERT_EQ(InstallLauncherFonts(), 1);
+  platformtest::LoggingWindowClass windows;
+  HWND first = nullptr;
+  HWND second = nullptr;
+  std::wstring registeredWhenTold;
+  windows.SetHandler([&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_FONTCHANGE && registeredWhenTold.empty()) registeredWhenTold = RegisteredFile(0);
+    return std::nullopt;
+  });
+  {
+    platformtest::PumpingThread pumping([&] {
+      first = windows.Create();
+      second = windows.Create();
+    });
+    std::map<std::wstring, DWORD> failures;
+    RemoveLauncherFonts(failures);
+    // Posted after the broadcast, so handled after it, before the loop ends.
+    PostMessageW(first, WM_CLOSE, 0, 0);
+    PostMessageW(second, WM_CLOSE, 0, 0);
+  }
+  const auto fontChanges = [&](HWND window) {
+    const std::vector<UINT> got = windows.MessagesOf(window);
+    return std::count(got.begin(), got.end(), static_cast<UINT>(WM_FONTCHANGE));
+  };
+  EXPECT_EQ(fontChanges(first), 1);
+  EXPECT_EQ(fontChanges(second), 1);
+  EXPECT_EQ(registeredWhenTold, L"<none>");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ LauncherRun::LauncherRun() : windowReady_(CreateEventW(nullptr, TRUE, FALSE, nul
 LauncherRun::~LauncherRun() {
   if (thread_.joinable()) Exit();
   CloseHandle(windowReady_);
+  SetLaterStates({});
 }
 
 void LauncherRun::Start() {
@@ -37,6 +38,8 @@ void LauncherRun::Start() {
     if (first) first();
   };
   model.SetHooks(installed);
+  // The worker runs the machine only with its whole table of successors.
+  SetLaterStates(testsupport::RecordingLaterStates(states));
   thread_ = std::thread([this] {
     MainThread mainThread(model, hooks);
     mainThread.RunOnCurrentThread(zbase::MessageLoop::kUI);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,11 +13,14 @@
 #include "base/thread_registry.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/core/main_thread.h"
+#include "launcher/core/misc_thread.h"
+#include "launcher/update/later_states.h"
 #include "launcher/update/state.h"
 #include "platform/testing/clock.h"
 #include "tests/launcher_core/launcher_run.h"
 #include "tests/platform/window_helpers.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/recording_state.h"
 
 namespace {
 
@@ -152,8 +156,10 @@ TEST(LauncherThreads, AnExitAfterALauncherUpdateHandsOverOnce) {
       {false, true, false, false, {"replace copy=0"}},
       {false, false, true, false, {"remove fonts", "replace copy=0"}},
       {true, true, true, false, {"remove fonts", "replace copy=1"}},
-      // The restart prompt already started the copy: a second one would apply the same files.
-      {false, true, true, true, {}},
+      // The restart prompt already started the copy: a second one would apply the same files,
+      // but the fonts must still go for the copy to put the new ones in place.
+      {false, true, true, true, {"remove fonts"}},
+      {true, true, false, true, {}},
   };
   for (const Case& c : cases) {
     LauncherRun run;
@@ -171,6 +177,47 @@ TEST(LauncherThreads, AnExitAfterALauncherUpdateHandsOverOnce) {
     run.Exit();
     EXPECT_EQ(handOff, c.expected) << c.newExe << c.cef << c.fonts << c.alreadyStarted;
   }
+}
+
+// A machine whose table lacks a successor would stop at the first check that needs it, without
+// a word: the worker's start refuses to run it and names what is missing.
+TEST(LauncherThreadsDeathTest, AWorkerWithoutItsWholeTableOfLaterStatesDoesNotStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testsupport::StateJournal journal;
+  const struct Case {
+    const char* missing;
+    std::function<void(LaterStates&)> leaveOut;
+  } cases[] = {
+      {"makeDownloadFilesState", [](LaterStates& later) { later.makeDownloadFilesState = nullptr; }},
+      {"makeEnterGameState", [](LaterStates& later) { later.makeEnterGameState = nullptr; }},
+      {"makeExceptionState", [](LaterStates& later) { later.makeExceptionState = nullptr; }},
+      {"interruptPreDownload", [](LaterStates& later) { later.interruptPreDownload = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    LaterStates later = testsupport::RecordingLaterStates(journal);
+    c.leaveOut(later);
+    EXPECT_DEATH(
+        {
+          SetLaterStates(later);
+          LauncherData model;
+          ModelHooks hooks;
+          hooks.makePrepareState = [&journal](int32_t stage) -> std::unique_ptr<State> {
+            return testsupport::MakeState(journal, "prepare", kPrepareStateId, stage);
+          };
+          model.SetHooks(hooks);
+          MiscThread worker(model, LauncherHooks());
+          worker.Start();
+        },
+        c.missing);
+  }
+  SetLaterStates(testsupport::RecordingLaterStates(journal));
+  EXPECT_TRUE(MissingLaterStates().empty());
+  // A worker without an update machine needs no table.
+  SetLaterStates({});
+  LauncherData model;
+  MiscThread worker(model, LauncherHooks());
+  worker.Start();
+  worker.Stop();
 }
 
 }  // namespace

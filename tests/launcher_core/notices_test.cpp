@@ -130,6 +130,44 @@ TEST_F(NoticesTest, WithoutMarkedWindowsTheGameClassWindowGetsTheMessage) {
   game.RunAndWait([&] { DestroyWindow(unity); });
 }
 
+// The UI thread brings the game to the front: the first live window marked as the game's,
+// else the game's class window; hidden or minimised, it is shown again.
+TEST_F(NoticesTest, ActivatingTheGameShowsItsFirstLiveWindowInTheForeground) {
+  RegisteredThread game(2, zbase::MessageLoop::kUI);
+  const auto activate = [this] {
+    bool activated = false;
+    ui_.RunAndWait([&] { activated = data_.ActivateGameWindow(); });
+    return activated;
+  };
+  EXPECT_FALSE(activate()) << "no game window";
+
+  HWND unity = nullptr;
+  game.RunAndWait([&] { unity = windows_.CreateGameClassWindow(); });
+  ASSERT_TRUE(activate());
+  EXPECT_EQ(GetForegroundWindow(), unity);
+  EXPECT_TRUE(IsWindowVisible(unity));
+
+  HWND closed = nullptr, marked = nullptr;
+  game.RunAndWait([&] {
+    closed = windows_.Create(kGameWindowProperty);
+    marked = windows_.Create(kGameWindowProperty);
+    ShowWindow(marked, SW_MINIMIZE);
+  });
+  data_.SetGameWindows({closed, marked});
+  game.RunAndWait([&] { DestroyWindow(closed); });
+  ASSERT_TRUE(activate());
+  EXPECT_EQ(GetForegroundWindow(), marked);
+  EXPECT_TRUE(IsWindowVisible(marked));
+  EXPECT_FALSE(IsIconic(marked)) << "shown normally";
+
+  // Only closed windows in the list: there is nothing to activate.
+  game.RunAndWait([&] {
+    DestroyWindow(marked);
+    DestroyWindow(unity);
+  });
+  EXPECT_FALSE(activate());
+}
+
 TEST_F(NoticesTest, ChecksMakeAPrepareStateOfTheirStageCurrentOnTheWorker) {
   StateJournal journal;
   std::vector<DWORD> madeOn;

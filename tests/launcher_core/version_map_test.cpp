@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,29 @@ TEST(VersionMapLayouts, FlatLayoutCarriesItsVersionAsAnEntry) {
   EXPECT_EQ(version, "1_0_5");
 }
 
+// A digest is kept inside its entry; a longer text (a long version, whatever a server sends)
+// is kept whole as well, through copies and moves of the map.
+TEST(VersionMapLayouts, DigestTextsOfAnyLengthAreKeptWhole) {
+  const std::string longVersion = "10077_5_13_" + std::string(40, '7');
+  const std::string longText(100, 'x');
+  VersionMap map;
+  std::string errors;
+  ASSERT_TRUE(ParseVersionMap(R"({"a": {"md5": ")" + longText + R"("}, "b": {"md5": "92eb5ffee6ae2fec3ad71c777531578f"},
+                                  "version": {"md5": ")" + longVersion + R"("}})",
+                              map, errors))
+      << errors;
+  VersionMap copy = map;
+  const VersionMap moved = std::move(map);
+  for (const VersionMap* kept : {static_cast<const VersionMap*>(&copy), &moved}) {
+    EXPECT_EQ(kept->at("a").md5, longText);
+    EXPECT_EQ(kept->at("b").md5, "92eb5ffee6ae2fec3ad71c777531578f");
+    EXPECT_EQ(GetVersionMapVersion(*kept), longVersion);
+  }
+  copy.at("a").md5 = copy.at("b").md5;
+  EXPECT_EQ(copy.at("a").md5, moved.at("b").md5);
+  EXPECT_NE(copy.at("a").md5, moved.at("a").md5);
+}
+
 TEST(ReadVersionValue, FindsTheFirstVersionInByteOrderSearchingArraysFirst) {
   struct Case {
     const char* text;
@@ -112,7 +136,7 @@ TEST(VersionMapSafety, MalformedContentIsRefusedWithoutEndingTheProcess) {
   for (const std::string& text : std::vector<std::string>{
            "", "{", "[]", "\"text\"", "5", R"({"list": []})", R"({"list": "files"})", R"({"a": 1})", R"({"a": "x"})",
            R"({"a": [{"md5": "x"}]})", R"({"a": {"md5": {}}})", R"({"a": {"md5": ["x"]}})", R"({"a": {"md5": true}})",
-           R"({"a": {"size": "12"}})", R"({"a": {"size": 1.5}})", R"({"a": {"size": -1}})", R"({"a": {"size": true}})",
+           R"({"a": {"size": "12"}})", R"({"a": {"size": 1.5}})", R"({"a": {"size": -2147483649}})", R"({"a": {"size": true}})",
            R"({"a": {"size": 18446744073709551615}})", R"({"a": {"size": {}}})", deep}) {
     VersionMap map = {{"kept", FileInfo{"m", 1}}};
     std::string errors;
@@ -142,7 +166,7 @@ const char kPublishedMap[] =
     "\t\t\"ZEPH.exe\" : \n"
     "\t\t{\n"
     "\t\t\t\"md5\" : \"92eb5ffee6ae2fec3ad71c777531578f\",\n"
-    "\t\t\t\"size\" : 5000000000\n"
+    "\t\t\t\"size\" : 705032704\n"
     "\t\t},\n"
     "\t\t\"cef/caf\\u00e9.dll\" : \n"
     "\t\t{\n"
@@ -165,7 +189,7 @@ TEST(VersionMapFiles, AreWrittenInTheLauncherLayoutAndReadBack) {
   std::string errors;
   ASSERT_TRUE(LoadVersionMapFile(L"published.txt", read, errors)) << errors;
   EXPECT_EQ(read.size(), 2u);
-  EXPECT_EQ(read.at("ZEPH.exe").size, 5000000000);
+  EXPECT_EQ(read.at("ZEPH.exe").size, 5000000000 - 4294967296) << "stored modulo 2^32";
   EXPECT_EQ(read.at("cef/caf\xC3\xA9.dll").md5, "d41d8cd98f00b204e9800998ecf8427e");
   std::string version;
   ReadVersionValue(L"published.txt", version, "");
@@ -173,6 +197,65 @@ TEST(VersionMapFiles, AreWrittenInTheLauncherLayoutAndReadBack) {
 
   ASSERT_TRUE(WriteVersionMapFile("empty.txt", VersionMap(), "1.0.0"));
   EXPECT_EQ(FileBytes("empty.txt"), "{\n\t\"list\" : {},\n\t\"version\" : \"1.0.0\"\n}");
+}
+
+// Maps store a size as a signed 32-bit value that wraps: a file of 2 GiB or more is stored
+// negative, one of 4 GiB or more as its size modulo 2^32. Such a map loads, and sizes are
+// compared modulo 2^32.
+TEST(VersionMapSizes, WrappedSizesAreReadBackAsTheSmallestSizeThatAgrees) {
+  const std::string content = "92eb5ffee6ae2fec3ad71c777531578f";
+  struct Case {
+    const char* size;
+    std::string md5;
+    int64_t read;
+  } cases[] = {
+      {"2147483647", content, 2147483647},
+      {"-2147483648", content, int64_t{2} << 30},  // 2 GiB
+      {"-1073741824", content, int64_t{3} << 30},  // 3 GiB
+      {"-1", content, (int64_t{4} << 30) - 1},
+      {"1048576", content, 1048576},                        // also 4 GiB + 1 MiB
+      {"0", content, int64_t{4} << 30},                     // content of 4 GiB (or a multiple)
+      {"0", "d41d8cd98f00b204e9800998ecf8427e", 0},          // an empty file
+      {"0", "1_0_5", 0},                                    // not a digest: a version entry
+      {"6442450944", content, int64_t{6} << 30},            // a 64-bit size is taken as it is
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(R"({"a": {"md5": ")") + c.md5 + R"(", "size": )" + c.size + "}}";
+    VersionMap map;
+    std::string errors;
+    ASSERT_TRUE(ParseVersionMap(text, map, errors)) << text << errors;
+    EXPECT_EQ(map.at("a").size, c.read) << text;
+  }
+}
+
+TEST(VersionMapSizes, SizesAreWrittenAsTheirSigned32BitValue) {
+  const std::string content = "92eb5ffee6ae2fec3ad71c777531578f";
+  const VersionMap map = {{"a", FileInfo{content, int64_t{2} << 30}},
+                          {"b", FileInfo{content, int64_t{3} << 30}},
+                          {"c", FileInfo{content, (int64_t{4} << 30) + 1048576}},
+                          {"d", FileInfo{content, 7}}};
+  const Json::Value written = VersionMapToJson(map, "1_0_5");
+  EXPECT_EQ(written["list"]["a"]["size"].asInt64(), -2147483648);
+  EXPECT_EQ(written["list"]["b"]["size"].asInt64(), -1073741824);
+  EXPECT_EQ(written["list"]["c"]["size"].asInt64(), 1048576);
+  EXPECT_EQ(written["list"]["d"]["size"].asInt64(), 7);
+}
+
+// Real (sparse) files of 2, 3 and 4+ GiB agree with what a map stores for them.
+TEST(VersionMapSizes, FilesOf2GiBAndMoreAgreeWithTheirStoredSizesModulo2To32) {
+  struct Case {
+    int64_t size;
+    int64_t stored;
+  } cases[] = {{int64_t{2} << 30, -2147483648}, {int64_t{3} << 30, -1073741824}, {(int64_t{4} << 30) + 1048576, 1048576}};
+  for (const Case& c : cases) {
+    WriteFileBytes("big.bin", "");
+    std::filesystem::resize_file("big.bin", static_cast<uintmax_t>(c.size));  // sparse
+    const int64_t size = static_cast<int64_t>(std::filesystem::file_size("big.bin"));
+    EXPECT_TRUE(SizesAgree(size, c.stored)) << c.size;
+    EXPECT_FALSE(SizesAgree(size, c.stored + 1)) << c.size;
+    EXPECT_FALSE(SizesAgree(size - 1, c.stored)) << c.size;
+    std::filesystem::remove("big.bin");
+  }
 }
 
 TEST(DiffVersionMaps, DownloadsWhatIsNewOrChangedAndDeletesWhatIsGone) {

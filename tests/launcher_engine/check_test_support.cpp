@@ -100,6 +100,7 @@ void CheckTest::TearDown() {
   model().DeleteLogTXT = false;
   model().PreDlcCheck = false;
   model().updateErrorShown = false;
+  model().retryBoxOpen = false;
   model().resourcesChanged = 0;
   model().messageBoxOpen = false;
   model().messageBoxShown = false;

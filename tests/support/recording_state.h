@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "launcher/update/later_states.h"
 #include "launcher/update/state.h"
 #include "tests/base/loop_test_support.h"
 
@@ -76,6 +77,24 @@ class RecordingState : public State {
 inline std::unique_ptr<RecordingState> MakeState(StateJournal& journal, std::string name, int32_t id,
                                                  int32_t stage = kGameStage) {
   return std::make_unique<RecordingState>(journal, std::move(name), id, stage);
+}
+
+// A whole table of later states that makes recording states ("download", "enter game",
+// "exception") and notes an interrupted pre-download in the journal.
+inline LaterStates RecordingLaterStates(StateJournal& journal) {
+  LaterStates later;
+  later.makeDownloadFilesState = [&journal](int32_t stage) -> std::unique_ptr<State> {
+    return MakeState(journal, "download", kDownloadFilesStateId, stage);
+  };
+  later.makeEnterGameState = [&journal]() -> std::unique_ptr<State> {
+    return MakeState(journal, "enter game", kEnterGameStateId);
+  };
+  later.makeExceptionState = [&journal](int32_t, const std::string&, const std::string&,
+                                        bool) -> std::unique_ptr<State> {
+    return MakeState(journal, "exception", kExceptionStateId);
+  };
+  later.interruptPreDownload = [&journal](State&) { journal.Add("interrupt pre-download"); };
+  return later;
 }
 
 }  // namespace testsupport

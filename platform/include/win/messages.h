@@ -42,6 +42,7 @@ typedef struct tagCOPYDATASTRUCT {
 #define WM_CLOSE 0x0010u
 #define WM_QUIT 0x0012u
 #define WM_SHOWWINDOW 0x0018u
+#define WM_FONTCHANGE 0x001Du
 #define WM_GETMINMAXINFO 0x0024u
 #define WM_COPYDATA 0x004Au
 #define WM_NCMOUSEMOVE 0x00A0u
@@ -98,6 +99,7 @@ typedef struct tagCOPYDATASTRUCT {
 // To a window of another thread or process: queued there and handled by that thread.
 // A message to a window of another process carries wParam and lParam as numbers, except
 // WM_COPYDATA, whose data is copied. False with ERROR_MESSAGE_SYNC_ONLY for WM_COPYDATA.
+// HWND_BROADCAST posts to every top-level window of the session.
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 // Sets the calling thread's quit request: GetMessageW returns WM_QUIT once no posted message

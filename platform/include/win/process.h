@@ -86,6 +86,18 @@ BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                            LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
                            DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
                            LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation);
+// The pseudo handle of the calling process: valid in every call that takes a process handle
+// of the caller, and never closed.
+HANDLE WINAPI GetCurrentProcess();
+
+#define NORMAL_PRIORITY_CLASS 0x00000020u
+#define HIGH_PRIORITY_CLASS 0x00000080u
+#define REALTIME_PRIORITY_CLASS 0x00000100u
+// Priority classes are accepted for the calling process and have no effect: every process runs
+// at the host's default. FALSE with ERROR_INVALID_PARAMETER for an unknown class, with
+// ERROR_INVALID_HANDLE for another process.
+BOOL WINAPI SetPriorityClass(HANDLE process, DWORD priorityClass);
+
 // STILL_ACTIVE while the process runs; then its exit status, the code given to
 // TerminateProcess, or 128 plus the number of the signal that ended it.
 BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode);

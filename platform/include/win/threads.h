@@ -15,11 +15,15 @@
 #define TLS_OUT_OF_INDEXES 0xFFFFFFFFu
 
 DWORD WINAPI GetCurrentThreadId();
+// The pseudo handle of the calling thread: valid in every call that takes a thread handle, and
+// never closed.
+HANDLE WINAPI GetCurrentThread();
 
 // Sleep(0) gives up the rest of the time slice; any other duration runs on the platform clock.
 void WINAPI Sleep(DWORD milliseconds);
 
-// Priorities are accepted and have no effect: every thread runs at the host's default.
+// Priorities are accepted and have no effect: every thread runs at the host's default. The
+// thread is a thread handle or GetCurrentThread().
 BOOL WINAPI SetThreadPriority(HANDLE thread, int priority);
 
 DWORD WINAPI TlsAlloc();

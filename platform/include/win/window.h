@@ -88,6 +88,8 @@ typedef struct tagMINMAXINFO {
 // The parent that makes a window message-only: it is never shown, never enumerated and only
 // receives what is posted or sent to it.
 #define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3)))
+// The window argument of a message meant for every top-level window.
+#define HWND_BROADCAST (reinterpret_cast<HWND>(static_cast<LONG_PTR>(0xffff)))
 
 // Indices of GetWindowLongPtrW and SetWindowLongPtrW.
 #define GWLP_WNDPROC (-4)
@@ -164,6 +166,10 @@ BOOL WINAPI IsWindowEnabled(HWND window);
 // foreground window.
 BOOL WINAPI SetForegroundWindow(HWND window);
 HWND WINAPI GetForegroundWindow();
+// Lets two threads share their input state (focus, activation), so that one may bring the
+// other's window to the front; FALSE with ERROR_INVALID_PARAMETER for a thread id of 0 or a
+// thread attached to itself. The stand-in's foreground rules need no attachment.
+BOOL WINAPI AttachThreadInput(DWORD attachThread, DWORD attachToThread, BOOL attach);
 // The owned pop-up of the window that was last brought to the foreground, when it is still
 // a visible, enabled window; otherwise the window itself.
 HWND WINAPI GetLastActivePopup(HWND window);

@@ -73,6 +73,11 @@ TEST_F(DirectoryCheckTest, EveryRefusedGameAnswerEndsInTheFailureStateWithItsTex
        R"({"DlcAddr": {"a": "http://127.0.0.1:1/"}})", false},
       {R"({"DlcAddr": ["http://127.0.0.1:1/", ["x"]]})", 200, 0, "Invalid DlcAddr",
        R"({"DlcAddr": ["http://127.0.0.1:1/", ["x"]]})", false},
+      // A number is no host: it would be read as the address 0.0.0.123.
+      {R"({"DlcAddr": 123})", 200, 0, "Invalid DlcAddr", R"({"DlcAddr": 123})", false},
+      {R"({"DlcAddr": ["http://127.0.0.1:1/", 123]})", 200, 0, "Invalid DlcAddr",
+       R"({"DlcAddr": ["http://127.0.0.1:1/", 123]})", false},
+      {R"({"DlcAddr": true})", 200, 0, "Invalid DlcAddr", R"({"DlcAddr": true})", false},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all("exception");

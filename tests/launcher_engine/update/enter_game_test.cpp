@@ -480,4 +480,30 @@ TEST_F(ExceptionStateTest, WithoutRetryNothingIsShown) {
   EXPECT_TRUE(model().updateErrorShown);
 }
 
+// A user asking again and again for a check while the box of a failure is open (the tray's
+// "check and play", the main button) meets the same failure each time: the open box answers
+// them all, and only a failure after it has closed brings another.
+TEST_F(ExceptionStateTest, ChecksFailingWhileTheRetryBoxIsOpenAddNoOtherBox) {
+  LaterStates later = RecordedLaterStates();
+  later.makeExceptionState = [](int32_t code, const std::string& message, const std::string& detail, bool retry) {
+    return std::make_unique<ExceptionState>(code, message, detail, retry);
+  };
+  SetLaterStates(later);
+  AnswerDirectory("", 500);
+  for (int check = 0; check < 30; ++check) {
+    RunCheck(kGameStage);
+    ui_.RunAndWait();
+    ASSERT_EQ(model().CurrentStateSummary().id, kExceptionStateId);
+  }
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(model().updateErrorShown);
+
+  ui_.RunAndWait([&] { boxes_[0].callback(0); });
+  RunCheck(kGameStage);
+  ui_.RunAndWait();
+  ASSERT_EQ(boxes_.size(), 2u) << "a failure after the box has closed";
+  ui_.RunAndWait([&] { boxes_[1].callback(1); });
+  EXPECT_EQ(ChecksStarted(), std::vector<std::string>{"game check"}) << "its retry still starts a check";
+}
+
 }  // namespace

@@ -2,6 +2,12 @@
 // from the loopback server, taken over from a pre-download, and put in place a slice at a time.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 
 #include <chrono>
@@ -94,6 +100,16 @@ class UpdateTest : public checktest::CheckTest {
     EXPECT_EQ(testsupport::FileBytes("game/version_map.txt"), updatetest::MapOf(new_));
     EXPECT_EQ(updatetest::ReadTree("update"), Files{});
     EXPECT_EQ(model().Versions().localGameVersion, new_.version);
+  }
+
+  // Serves the new version with these files added to it.
+  void ServeGameWith(const Files& added) {
+    GameVersion served = new_;
+    for (const auto& [path, bytes] : added) {
+      served.files[path] = bytes;
+      ServeContent(path, bytes);
+    }
+    ServeContent("version_map.txt", updatetest::MapOf(served));
   }
 
   int Requests(const std::string& path) { return server_.RequestCount(kContentFolder + path); }
@@ -321,6 +337,23 @@ TEST_F(UpdateTest, HostileListsAndWrongDigestsEndInTheirErrorsAndTouchNothingOut
        "enter game", 0, "", true},
       {"a file that is not what the map says",
        [this] { ServeContent("new/c.bin", testsupport::Binary(25000, 99)); }, "exception", -4, "", false},
+      // Files of the launcher's own where the game's files go: a server's file would be taken
+      // for the launcher's record, or overwrite it. Names compare as Windows compares them.
+      {"a map naming the launcher's apply record",
+       [this] { ServeGameWith({{"Apply_List.TXT", "{\"fileList\": [\"data/a.pak\"], \"version\": \"1_0_2\"}"}}); },
+       "exception", 0, std::string(kLoadFailedText) + kLauncherFileInMapText + "Apply_List.TXT", false},
+      {"a map naming the launcher's pending font list",
+       [this] { ServeGameWith({{"font_update.txt.", "[\"evil.ttf\"]"}, {"evil.ttf", "font"}}); }, "exception", 0,
+       std::string(kLoadFailedText) + kLauncherFileInMapText + "font_update.txt.", false},
+      {"a map naming the fetched game map", [this] { ServeGameWith({{"tmp_version_map.txt", "{}"}}); },
+       "exception", 0, std::string(kLoadFailedText) + kLauncherFileInMapText, false},
+      {"a map naming the pre-download folder", [this] { ServeGameWith({{"PreDownload/1_0_2/x", "x"}}); },
+       "exception", 0, std::string(kLoadFailedText) + kLauncherFileInMapText, false},
+      {"a map naming another file's resume record", [this] { ServeGameWith({{"data/a.pak.CFG", "{}"}}); },
+       "exception", 0, std::string(kLoadFailedText) + kLauncherFileInMapText + "data/a.pak.CFG", false},
+      {"a map naming the resume record of another file's patch",
+       [this] { ServeGameWith({{"data/a.pak.patch.cfg.new", "{}"}}); }, "exception", 0,
+       std::string(kLoadFailedText) + kLauncherFileInMapText, false},
       {"a patch that does not make the mapped file",
        [this] {
          const std::string wrong = patchtest::MakeRealPatch(old_.files["data/a.pak"], "other bytes");
@@ -348,6 +381,102 @@ TEST_F(UpdateTest, HostileListsAndWrongDigestsEndInTheirErrorsAndTouchNothingOut
     EXPECT_FALSE(std::filesystem::exists("../outside.txt"));
     EXPECT_FALSE(std::filesystem::exists("outside.txt"));
   }
+}
+
+// A game folder may hold the launcher, which its own check keeps current: the game's update
+// neither fetches its executable into "update" (where a new launcher waits for the
+// self-replacement) nor applies it.
+TEST_F(UpdateTest, TheGameUpdateLeavesTheLaunchersExecutableAlone) {
+  Prepare(false);
+  testsupport::WriteFileBytes("update/launcher.exe", "new launcher waiting");
+  new_.files["Launcher.exe"] = "launcher the game ships";
+  ServeGameWith({{"Launcher.exe", new_.files["Launcher.exe"]}});
+  EXPECT_EQ(RunUpdate().name, "enter game");
+  EXPECT_EQ(Requests("Launcher.exe"), 0);
+  EXPECT_FALSE(std::filesystem::exists("game/Launcher.exe"));
+  EXPECT_EQ(testsupport::FileBytes("update/launcher.exe"), "new launcher waiting");
+  EXPECT_EQ(testsupport::FileBytes("game/version_map.txt"), updatetest::MapOf(new_));
+}
+
+// A kill just after a slice has recorded its files, before it deleted their patches: the next
+// run applies the rest and deletes those patches too, so that no patch of the update stays.
+TEST_F(UpdateTest, PatchesOfFilesRecordedBeforeAKillAreDeletedByTheNextRun) {
+  for (const std::string suffix : {".patch", ".qgdiff"}) {
+    SCOPED_TRACE(suffix);
+    std::filesystem::remove_all("game");
+    std::filesystem::remove_all("update");
+    Prepare(true, suffix);
+    testsupport::WriteFileBytes("game/data/a.pak", new_.files["data/a.pak"]);
+    testsupport::WriteFileBytes("update/data/a.pak" + suffix, patches_["data/a.pak"]);
+    WriteApplyList("update/apply_list.txt", ApplyList{new_.version, {"data/a.pak"}});
+    const int requestsBefore = Requests(PatchPath("data/a.pak", suffix));
+
+    EXPECT_EQ(RunUpdate().name, "enter game");
+    ExpectNewGame();
+    EXPECT_EQ(Requests(PatchPath("data/a.pak", suffix)), requestsBefore) << "recorded: not fetched again";
+  }
+}
+
+// The file-size limit of this process, in place while it lives: writes beyond it fail as on a
+// full disk (the signal the host would send is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signalBefore_);
+  }
+
+ private:
+  rlimit before_{};
+  void (*signalBefore_)(int) = nullptr;
+};
+
+// The game folder on another volume than "update": files are copied into it, not renamed. A
+// disk that fills up during such a copy fails the apply with the retry box and leaves the old
+// files and the old map whole; the retry then finishes the update.
+TEST_F(UpdateTest, AnApplyThatRunsOutOfDiskLeavesTheInstalledFilesWhole) {
+  const std::string volume = "/dev/shm/corvanth-apply-" + std::to_string(getpid());
+  std::filesystem::create_directories(volume);
+  std::filesystem::create_directory_symlink(volume, "game");
+  struct stat work;
+  struct stat other;
+  ASSERT_EQ(stat(".", &work), 0);
+  ASSERT_EQ(stat(volume.c_str(), &other), 0);
+  if (work.st_dev == other.st_dev) {
+    std::filesystem::remove_all(volume);
+    GTEST_SKIP() << "/dev/shm is the working directory's volume";
+  }
+  Prepare(false);
+  RunCheck(kGameStage);
+  TickUntilEnd([] { return LauncherData::Instance().CurrentStateSummary().id == kApplyUpdateStateId; });
+  ASSERT_EQ(model().CurrentStateSummary().id, kApplyUpdateStateId);
+  {
+    // Room for the smallest new file only.
+    FileSizeLimit full(30000);
+    const checktest::LaterState failed = TickUntilEnd();
+    EXPECT_EQ(failed.name, "exception");
+    EXPECT_EQ(failed.message, kApplyFailedText);
+    EXPECT_NE(failed.detail.find("ZEPH.exe"), std::string::npos) << failed.detail;
+  }
+  for (const char* path : {"ZEPH.exe", "data/a.pak", "data/b.pak"}) {
+    EXPECT_EQ(testsupport::FileBytes("game/" + std::string(path)), old_.files[path]) << path;
+  }
+  EXPECT_EQ(testsupport::FileBytes("game/version_map.txt"), updatetest::MapOf(old_));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(volume)) {
+    EXPECT_EQ(entry.path().string().find(".launcher_copy"), std::string::npos) << "no copy is left behind";
+  }
+
+  EXPECT_EQ(RunUpdate().name, "enter game");
+  ExpectNewGame();
+  std::filesystem::remove("game");
+  std::filesystem::remove_all(volume);
 }
 
 std::vector<std::string> StringList(const std::string& path) {

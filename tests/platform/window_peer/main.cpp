@@ -7,6 +7,9 @@
 //   WM_COPYDATA from window w:                    sends w the bytes reversed (dwData + 1),
 //                                                 then answers the number of bytes it got.
 // Closing the window ends the process.
+//   window_peer delete-self: no window; asks the shell's command processor to delete the
+//                            program's own file ("cmd.exe /c del /q") and ends at once.
+#include <shellapi.h>
 #include <unistd.h>
 #include <windows.h>
 
@@ -50,6 +53,13 @@ LRESULT CALLBACK PeerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "delete-self") {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring command = L"/c del /q \"" + std::wstring(self) + L"\"";
+    ShellExecuteW(nullptr, L"open", L"cmd.exe", command.c_str(), nullptr, SW_HIDE);
+    return 0;
+  }
   std::wstring title = platform::WideFromUtf8(argc > 1 ? argv[1] : "Peer");
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof(windowClass);
