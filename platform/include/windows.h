@@ -32,3 +32,5 @@
 #include "win/arithmetic.h"
 #include "win/iocp.h"
 #include "win/crt.h"
+#include "win/memory.h"
+#include "win/gdi.h"
