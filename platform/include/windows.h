@@ -29,7 +29,6 @@
 #include "win/cursors.h"
 #include "win/painting.h"
 #include "win/version.h"
-#include "win/arithmetic.h"
 #include "win/iocp.h"
 #include "win/crt.h"
 #include "win/memory.h"

@@ -1,4 +1,4 @@
-// VerifyVersionInfoW, VerSetConditionMask and MulDiv.
+// VerifyVersionInfoW and VerSetConditionMask.
 #include <windows.h>
 
 #include <atomic>
@@ -82,16 +82,4 @@ BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, ULONGLON
   if (Holds(comparison, condition)) return TRUE;
   SetLastError(ERROR_OLD_WIN_VERSION);
   return FALSE;
-}
-
-int WINAPI MulDiv(int number, int numerator, int denominator) {
-  if (denominator == 0) return -1;
-  int64_t product = int64_t{number} * numerator;
-  int64_t half = (denominator < 0 ? -int64_t{denominator} : denominator) / 2;
-  bool negative = (product < 0) != (denominator < 0);
-  int64_t magnitude = (product < 0 ? -product : product) + half;
-  int64_t result = magnitude / (denominator < 0 ? -int64_t{denominator} : denominator);
-  if (negative) result = -result;
-  if (result > INT32_MAX || result < INT32_MIN) return -1;
-  return static_cast<int>(result);
 }
