@@ -29,4 +29,17 @@ void DpiScale::ScaleSize(SIZE& size) const {
   size.cy = ScaleInt(size.cy);
 }
 
+bool IsWindowsVersionAtLeast(unsigned short minor) {
+  OSVERSIONINFOEXW info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  info.dwMajorVersion = 6;
+  info.dwMinorVersion = minor;
+  info.wServicePackMajor = 0;
+  ULONGLONG mask = 0;
+  mask = VerSetConditionMask(mask, VER_MAJORVERSION, VER_GREATER_EQUAL);
+  mask = VerSetConditionMask(mask, VER_MINORVERSION, VER_GREATER_EQUAL);
+  mask = VerSetConditionMask(mask, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
+  return VerifyVersionInfoW(&info, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, mask) != FALSE;
+}
+
 }  // namespace ui

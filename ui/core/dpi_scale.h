@@ -16,6 +16,8 @@ class DpiScale {
   bool IsEnabled() const { return enabled_; }
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   void SetPercent(int percent) { percent_ = percent; }
+  // The percent for a screen DPI: MulDiv(dpi, 100, 96) (120 gives 125, 144 gives 150).
+  void SetDpi(int dpi) { percent_ = MulDiv(dpi, 100, 96); }
 
   // MulDiv(value, percent, 100) when enabled and not 100 %, else the value.
   int ScaleInt(int value) const;
@@ -31,5 +33,9 @@ class DpiScale {
   int percent_ = 100;
   bool enabled_ = false;
 };
+
+// Whether Windows is at least 6.minor with service pack 0 (0 is Vista, 2 Windows 8): decides
+// which system functions the framework may use.
+bool IsWindowsVersionAtLeast(unsigned short minor);
 
 }  // namespace ui

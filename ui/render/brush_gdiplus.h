@@ -4,6 +4,7 @@
 
 #include "ui/core/render/brush.h"
 
+#include <objidl.h>
 #include <gdiplus.h>
 
 namespace ui {

@@ -3,6 +3,7 @@
 
 #include "ui/core/render/matrix.h"
 
+#include <objidl.h>
 #include <gdiplus.h>
 
 namespace ui {

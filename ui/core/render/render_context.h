@@ -10,6 +10,7 @@
 #pragma once
 
 #include <windows.h>
+#include <objidl.h>
 #include <gdiplus.h>
 
 #include <cstdint>
