@@ -46,9 +46,11 @@ HDC WINAPI GetDC(HWND window) {
 }
 
 int WINAPI ReleaseDC(HWND window, HDC handle) {
-  if (platform::user::ReleaseWindowPaintDC(window, handle)) return 1;
+  // A window's DC is released only with its own window: a DC kept past its window's end
+  // (its handle may since have been given to another window's DC) must not end another's.
+  if (window) return platform::user::ReleaseWindowPaintDC(window, handle) ? 1 : 0;
   DeviceContext* dc = FindDC(handle);
-  if (!dc || dc->memory) return 0;
+  if (!dc || dc->memory || dc->pixelsView) return 0;
   DestroyDC(dc);
   return 1;
 }

@@ -35,7 +35,7 @@ HDC GetWindowPaintDC(HWND window);
 // BeginPaint's: the same, clipped to the update region it took (client coordinates).
 HDC BeginWindowPaint(HWND window, const std::vector<RECT>& clip);
 // Ends a DC of the two above; with `present`, a window that is not layered has been presented
-// (WM_ERASEBKGND's DC presents nothing by itself). False for a DC that is not a window's.
+// (WM_ERASEBKGND's DC presents nothing by itself). False for a DC that is not this window's.
 bool ReleaseWindowPaintDC(HWND window, HDC dc, bool present = true);
 // The window's surface and DCs follow its new size and place, and those of its children.
 void FollowWindowGeometry(HWND window);

@@ -215,14 +215,16 @@ HDC BeginWindowPaint(HWND window, const std::vector<RECT>& clip) {
   return NewWindowDC(window, clip, true);
 }
 
-bool ReleaseWindowPaintDC(HWND, HDC dc, bool present) {
+bool ReleaseWindowPaintDC(HWND window, HDC dc, bool present) {
   HWND presented = nullptr;
   {
     KernelLock lock = LockKernel();
     bool found = false;
     for (auto& [top, surface] : Surfaces()) {
       auto it = std::find_if(surface.dcs.begin(), surface.dcs.end(),
-                             [&](const WindowDC& windowDC) { return windowDC.dc == dc; });
+                             [&](const WindowDC& windowDC) {
+                               return windowDC.dc == dc && windowDC.window == window;
+                             });
       if (it == surface.dcs.end()) continue;
       surface.dcs.erase(it);
       found = true;

@@ -152,6 +152,29 @@ TEST(Surfaces, AWindowDCTakenWhileTheWindowHadNoSizeDrawsOnceItHasOne) {
   DestroyWindow(window);
 }
 
+TEST(Surfaces, AWindowDCIsReleasedOnlyWithItsOwnWindow) {
+  // A DC kept past its window's end may be released with that window's stale handle while
+  // another window's DC has its handle value; that must not end the other's DC.
+  LoggingWindowClass windows;
+  HWND gone = windows.CreateAt({0, 0, 20, 20}, WS_POPUP);
+  HDC stale = GetDC(gone);
+  DestroyWindow(gone);
+  EXPECT_EQ(ReleaseDC(gone, stale), 0) << "ended with its window";
+
+  HWND window = windows.CreateAt({0, 0, 20, 20}, WS_POPUP);
+  HWND other = windows.CreateAt({0, 0, 20, 20}, WS_POPUP);
+  HDC dc = GetDC(window);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(ReleaseDC(other, dc), 0);
+  EXPECT_EQ(ReleaseDC(nullptr, dc), 0);
+  SolidDC source(20, 20, kBlue);
+  EXPECT_TRUE(BitBlt(dc, 0, 0, 20, 20, source.dc(), 0, 0, SRCCOPY)) << "still the window's";
+  EXPECT_EQ(ReleaseDC(window, dc), 1);
+  EXPECT_EQ(Presented(window).pixels.At(19, 19), kBlue);
+  DestroyWindow(other);
+  DestroyWindow(window);
+}
+
 TEST(Surfaces, ChildrenDrawIntoTheirOwnPartOfTheirTopLevelWindow) {
   PaintingWindows painting;
   HWND top = painting.windows().CreateAt({0, 0, 200, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
