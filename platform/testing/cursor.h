@@ -5,7 +5,7 @@
 
 namespace platform::testing {
 
-// "arrow", "hand", "ibeam", "wait", "cross", "sizeall", "no" or "help"; empty when none is set.
+// The name of a system cursor ("arrow", "hand", "ibeam", "sizewe", ...); empty when none is set.
 std::wstring CurrentCursorName();
 void ResetCursor();
 

@@ -1,5 +1,6 @@
-// Cursors: LoadCursorW, SetCursor, GetCursor, GetClassLongPtrW, SetClassLongPtrW. A system
-// cursor's handle is a fixed value derived from its id, the same in every process.
+// Cursors: LoadCursorW, SetCursor, GetCursor, GetClassLongPtrW, SetClassLongPtrW, and where the
+// mouse is: GetCursorPos, GetDoubleClickTime. A system cursor's handle is a fixed value derived
+// from its id, the same in every process; the headless desktop only remembers which one is set.
 #include <windows.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include "platform/kernel/wait.h"
 #include "platform/testing/cursor.h"
 #include "platform/user/desktop.h"
+#include "platform/user/input_state.h"
 
 using platform::KernelLock;
 using platform::LockKernel;
@@ -25,8 +27,9 @@ struct SystemCursor {
 };
 
 const SystemCursor kCursors[] = {
-    {32512, L"arrow"}, {32513, L"ibeam"}, {32514, L"wait"}, {32515, L"cross"},
-    {32646, L"sizeall"}, {32648, L"no"}, {32649, L"hand"}, {32651, L"help"},
+    {32512, L"arrow"},    {32513, L"ibeam"},  {32514, L"wait"},   {32515, L"cross"},
+    {32642, L"sizenwse"}, {32643, L"sizenesw"}, {32644, L"sizewe"}, {32645, L"sizens"},
+    {32646, L"sizeall"},  {32648, L"no"},     {32649, L"hand"},   {32651, L"help"},
 };
 
 const SystemCursor* FindSystemCursor(ULONG_PTR id) {
@@ -69,23 +72,36 @@ static std::shared_ptr<user::WindowClass> ClassValueOwner(HWND window, int index
 ULONG_PTR WINAPI GetClassLongPtrW(HWND window, int index) {
   KernelLock lock = LockKernel();
   auto windowClass = ClassValueOwner(window, index);
-  return windowClass ? reinterpret_cast<ULONG_PTR>(windowClass->cursor) : 0;
+  return windowClass ? reinterpret_cast<ULONG_PTR>(windowClass->info.hCursor) : 0;
 }
 
 ULONG_PTR WINAPI SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
   KernelLock lock = LockKernel();
   auto windowClass = ClassValueOwner(window, index);
   if (!windowClass) return 0;
-  HCURSOR previous = windowClass->cursor;
-  windowClass->cursor = reinterpret_cast<HCURSOR>(value);
+  HCURSOR previous = windowClass->info.hCursor;
+  windowClass->info.hCursor = reinterpret_cast<HCURSOR>(value);
   return reinterpret_cast<ULONG_PTR>(previous);
 }
+
+BOOL WINAPI GetCursorPos(LPPOINT point) {
+  if (!point) {
+    SetLastError(ERROR_NOACCESS);
+    return FALSE;
+  }
+  KernelLock lock = LockKernel();
+  *point = user::Input().cursor;
+  return TRUE;
+}
+
+UINT WINAPI GetDoubleClickTime() { return 500; }
 
 namespace platform::testing {
 
 std::wstring CurrentCursorName() {
   const auto value = reinterpret_cast<ULONG_PTR>(g_current.load());
-  const SystemCursor* cursor = value > kSystemCursorBase ? FindSystemCursor(value - kSystemCursorBase) : nullptr;
+  const SystemCursor* cursor =
+      value > kSystemCursorBase ? FindSystemCursor(value - kSystemCursorBase) : nullptr;
   return cursor ? cursor->name : L"";
 }
 

@@ -1,7 +1,7 @@
 // Cursors: the system's cursors (LoadCursorW), the thread's current cursor (SetCursor,
-// GetCursor) and a class's cursor (GetClassLongPtrW, SetClassLongPtrW with GCLP_HCURSOR).
-// The headless desktop draws no cursor; the test API reads which one is set
-// (platform/testing/cursor.h).
+// GetCursor), a class's cursor (GetClassLongPtrW, SetClassLongPtrW with GCLP_HCURSOR) and
+// where the mouse is (GetCursorPos). The headless desktop draws no cursor; the test API reads
+// which one is set (platform/testing/cursor.h).
 #pragma once
 
 #include "win/types.h"
@@ -11,6 +11,10 @@
 #define IDC_IBEAM MAKEINTRESOURCEW(32513)
 #define IDC_WAIT MAKEINTRESOURCEW(32514)
 #define IDC_CROSS MAKEINTRESOURCEW(32515)
+#define IDC_SIZENWSE MAKEINTRESOURCEW(32642)
+#define IDC_SIZENESW MAKEINTRESOURCEW(32643)
+#define IDC_SIZEWE MAKEINTRESOURCEW(32644)
+#define IDC_SIZENS MAKEINTRESOURCEW(32645)
 #define IDC_SIZEALL MAKEINTRESOURCEW(32646)
 #define IDC_NO MAKEINTRESOURCEW(32648)
 #define IDC_HAND MAKEINTRESOURCEW(32649)
@@ -22,9 +26,15 @@
 // The system cursor of that id (the same handle on every call); null, with
 // ERROR_RESOURCE_NAME_NOT_FOUND, for an unknown id or a program's own cursor resource.
 HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name);
-// Returns the previous cursor of the calling process.
+// Sets the thread's cursor and returns the previous one. DefWindowProcW sets the class
+// cursor on WM_SETCURSOR over a client area, and sizing arrows over sizing borders.
 HCURSOR WINAPI SetCursor(HCURSOR cursor);
 HCURSOR WINAPI GetCursor();
+// Where the mouse is, in screen coordinates.
+BOOL WINAPI GetCursorPos(LPPOINT point);
+// Two clicks this close in time (milliseconds) and place (SM_CXDOUBLECLK by
+// SM_CYDOUBLECLK) make a double click: 500.
+UINT WINAPI GetDoubleClickTime();
 
 // The window's class value; only GCLP_HCURSOR is kept. 0 with ERROR_INVALID_WINDOW_HANDLE for
 // no window of this process, ERROR_INVALID_INDEX for another index.
