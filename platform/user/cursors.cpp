@@ -1,14 +1,12 @@
-// Cursors: LoadCursorW, SetCursor, GetCursor, GetClassLongPtrW, SetClassLongPtrW, and where the
-// mouse is: GetCursorPos, GetDoubleClickTime. A system cursor's handle is a fixed value derived
-// from its id, the same in every process; the headless desktop only remembers which one is set.
+// Cursors: LoadCursorW, SetCursor, GetCursor, and where the mouse is: GetCursorPos,
+// GetDoubleClickTime. A system cursor's handle is a fixed value derived from its id, the same
+// in every process; the headless desktop only remembers which one is set.
 #include <windows.h>
 
 #include <atomic>
-#include <memory>
 
 #include "platform/kernel/wait.h"
 #include "platform/testing/cursor.h"
-#include "platform/user/desktop.h"
 #include "platform/user/input_state.h"
 
 using platform::KernelLock;
@@ -53,36 +51,6 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 HCURSOR WINAPI SetCursor(HCURSOR cursor) { return g_current.exchange(cursor); }
 
 HCURSOR WINAPI GetCursor() { return g_current.load(); }
-
-// The class of the window, for a class value of that index; null, with the error set,
-// otherwise. Under the kernel lock.
-static std::shared_ptr<user::WindowClass> ClassValueOwner(HWND window, int index) {
-  auto record = user::FindWindowRecord(window);
-  if (!record) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  if (index != GCLP_HCURSOR) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return nullptr;
-  }
-  return record->windowClass;
-}
-
-ULONG_PTR WINAPI GetClassLongPtrW(HWND window, int index) {
-  KernelLock lock = LockKernel();
-  auto windowClass = ClassValueOwner(window, index);
-  return windowClass ? reinterpret_cast<ULONG_PTR>(windowClass->info.hCursor) : 0;
-}
-
-ULONG_PTR WINAPI SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
-  KernelLock lock = LockKernel();
-  auto windowClass = ClassValueOwner(window, index);
-  if (!windowClass) return 0;
-  HCURSOR previous = windowClass->info.hCursor;
-  windowClass->info.hCursor = reinterpret_cast<HCURSOR>(value);
-  return reinterpret_cast<ULONG_PTR>(previous);
-}
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
   if (!point) {

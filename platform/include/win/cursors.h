@@ -1,7 +1,7 @@
 // Cursors: the system's cursors (LoadCursorW), the thread's current cursor (SetCursor,
-// GetCursor), a class's cursor (GetClassLongPtrW, SetClassLongPtrW with GCLP_HCURSOR) and
-// where the mouse is (GetCursorPos). The headless desktop draws no cursor; the test API reads
-// which one is set (platform/testing/cursor.h).
+// GetCursor) and where the mouse is (GetCursorPos); a class's cursor is in win/window.h. The
+// headless desktop draws no cursor; the test API reads which one is set
+// (platform/testing/cursor.h).
 #pragma once
 
 #include "win/types.h"
@@ -20,9 +20,6 @@
 #define IDC_HAND MAKEINTRESOURCEW(32649)
 #define IDC_HELP MAKEINTRESOURCEW(32651)
 
-// Indices of GetClassLongPtrW and SetClassLongPtrW.
-#define GCLP_HCURSOR (-12)
-
 // The system cursor of that id (the same handle on every call); null, with
 // ERROR_RESOURCE_NAME_NOT_FOUND, for an unknown id or a program's own cursor resource.
 HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name);
@@ -36,8 +33,3 @@ BOOL WINAPI GetCursorPos(LPPOINT point);
 // SM_CYDOUBLECLK) make a double click: 500.
 UINT WINAPI GetDoubleClickTime();
 
-// The window's class value; only GCLP_HCURSOR is kept. 0 with ERROR_INVALID_WINDOW_HANDLE for
-// no window of this process, ERROR_INVALID_INDEX for another index.
-ULONG_PTR WINAPI GetClassLongPtrW(HWND window, int index);
-// Returns the previous value.
-ULONG_PTR WINAPI SetClassLongPtrW(HWND window, int index, LONG_PTR value);
