@@ -3,14 +3,21 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "launcher/download/local_file.h"
 
 namespace {
 
-// The digest thread reads this much at a time and then turns to the next file, so one large
-// file does not hold up the check of a small one.
+// A digest thread reads this much at a time and then turns to the next file.
 constexpr int64_t kDigestSlice = int64_t{1} << 20;
+// Enough threads to digest a few large files side by side at the speed a fast disk or network
+// delivers them, few enough to leave the machine's other cores to the game and the transfers.
+constexpr unsigned kMaxDigestThreads = 4;
+
+unsigned DigestThreadCount() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDigestThreads);
+}
 
 }  // namespace
 
@@ -27,11 +34,11 @@ void FileDigest::Extend(int64_t end) {
     std::lock_guard hold(signal_->mutex);
     if (end <= readyEnd_) return;
     readyEnd_ = std::min(end, size_);
-    // The thread is woken for a slice's worth, or for the end: not for every chunk written.
+    // A thread is woken for a slice's worth, or for the end: not for every chunk written.
     if (readyEnd_ < size_ && readyEnd_ - wokenAt_ < kDigestSlice) return;
     wokenAt_ = readyEnd_;
   }
-  signal_->wake.notify_all();
+  signal_->wake.notify_one();
 }
 
 bool FileDigest::Result(std::string& digestText) const {
@@ -61,50 +68,75 @@ bool FileDigest::DigestUpTo(int64_t end, std::vector<char>& buffer) {
   return true;
 }
 
+class FileDigester::DigestThread : public zbase::Thread {
+ public:
+  explicit DigestThread(FileDigester& owner) : owner_(owner) {}
+  ~DigestThread() override { Join(); }
+
+ private:
+  void Run() override { owner_.Run(); }
+
+  FileDigester& owner_;
+};
+
 FileDigester::FileDigester() : signal_(std::make_shared<FileDigest::Signal>()) {}
 
 FileDigester::~FileDigester() { Stop(); }
 
 std::shared_ptr<FileDigest> FileDigester::Begin(const std::string& localPath, int64_t size) {
+  if (size <= 0) {
+    // Nothing to read: the digest of no bytes.
+    std::shared_ptr<FileDigest> empty(new FileDigest(signal_, localPath, 0));
+    empty->context_.Final();
+    empty->digestText_ = Md5DigestText(empty->context_.digest);
+    empty->finished_ = true;
+    return empty;
+  }
+  if (threads_.empty()) {
+    {
+      std::lock_guard hold(signal_->mutex);
+      stopping_ = false;
+    }
+    for (unsigned i = 0; i < DigestThreadCount(); ++i) {
+      auto thread = std::make_unique<DigestThread>(*this);
+      if (!thread->Launch()) break;
+      threads_.push_back(std::move(thread));
+    }
+    if (threads_.empty()) return nullptr;
+  }
   std::shared_ptr<FileDigest> digest(new FileDigest(signal_, localPath, size));
-  bool launch = false;
-  {
-    std::lock_guard hold(signal_->mutex);
-    digests_.push_back(digest);
-    launch = !started_;
-    started_ = true;
-    stopping_ = false;
-  }
-  if (launch && !Launch()) {
-    std::lock_guard hold(signal_->mutex);
-    started_ = false;
-    digests_.clear();
-    return nullptr;
-  }
+  std::lock_guard hold(signal_->mutex);
+  digests_.push_back(digest);
+  return digest;
+}
+
+std::shared_ptr<FileDigest> FileDigester::DigestWholeFile(const std::string& localPath, int64_t size) {
+  std::shared_ptr<FileDigest> digest = Begin(localPath, size);
+  if (digest) digest->Extend(size);
   return digest;
 }
 
 void FileDigester::Stop() {
+  if (threads_.empty()) return;
   {
     std::lock_guard hold(signal_->mutex);
-    if (!started_) return;
     stopping_ = true;
   }
   signal_->wake.notify_all();
-  Join();
+  threads_.clear();  // each joins
   std::lock_guard hold(signal_->mutex);
   digests_.clear();
-  started_ = false;
 }
 
-std::shared_ptr<FileDigest> FileDigester::NextWithWork() {
+std::shared_ptr<FileDigest> FileDigester::ClaimNextWithWork() {
   std::erase_if(digests_, [](const std::weak_ptr<FileDigest>& digest) { return digest.expired(); });
   for (size_t i = 0; i < digests_.size(); ++i) {
     std::shared_ptr<FileDigest> digest = digests_[i].lock();
-    if (!digest || digest->finished_ || digest->digested_ >= digest->readyEnd_) continue;
+    if (!digest || digest->claimed_ || digest->finished_ || digest->digested_ >= digest->readyEnd_) continue;
     // Round robin: the file served now goes to the back of the line.
     std::rotate(digests_.begin() + static_cast<std::ptrdiff_t>(i), digests_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                 digests_.end());
+    digest->claimed_ = true;
     return digest;
   }
   return nullptr;
@@ -114,7 +146,7 @@ void FileDigester::Run() {
   std::vector<char> buffer(static_cast<size_t>(kDigestSlice));
   std::unique_lock lock(signal_->mutex);
   while (!stopping_) {
-    std::shared_ptr<FileDigest> digest = NextWithWork();
+    std::shared_ptr<FileDigest> digest = ClaimNextWithWork();
     if (!digest) {
       signal_->wake.wait(lock);
       continue;
@@ -124,14 +156,13 @@ void FileDigester::Run() {
     const bool read = digest->DigestUpTo(end, buffer);
     const bool complete = read && end == digest->size_;
     if (complete) digest->context_.Final();
-    if (read && !complete) {
-      lock.lock();
-      continue;
-    }
     // Done with the file: its handle must not outlive the check.
-    digest->file_.Close();
+    if (!read || complete) digest->file_.Close();
     lock.lock();
-    if (complete) digest->digestText_ = Md5DigestText(digest->context_.digest);
-    digest->finished_ = true;
+    digest->claimed_ = false;
+    if (!read || complete) {
+      if (complete) digest->digestText_ = Md5DigestText(digest->context_.digest);
+      digest->finished_ = true;
+    }
   }
 }
