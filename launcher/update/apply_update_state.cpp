@@ -14,7 +14,7 @@ constexpr const char* kLauncherExecutableName = "launcher.exe";
 
 }  // namespace
 
-ApplyUpdateState::ApplyUpdateState(int32_t stage) : State(stage) {}
+ApplyUpdateState::ApplyUpdateState(int32_t stage, KnownContents known) : State(stage), known(std::move(known)) {}
 
 int32_t ApplyUpdateState::GetId() const { return kApplyUpdateStateId; }
 
