@@ -205,6 +205,8 @@ class DownloadManager {
   // before Init; it holds for every transfer and request).
   void SetSegmentSizeForTesting(int64_t bytes) { segmentSize_ = bytes; }
   void SetCaFileForTesting(std::string path) { caFile_ = std::move(path); }
+  // Tests hold the digest threads back, to see what waits for them.
+  void HoldDigestsForTesting(bool held) { digester_.SetHeldForTesting(held); }
 
  private:
   using TaskPointer = std::unique_ptr<DownloadTask>;

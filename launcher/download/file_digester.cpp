@@ -128,7 +128,16 @@ void FileDigester::Stop() {
   digests_.clear();
 }
 
+void FileDigester::SetHeldForTesting(bool held) {
+  {
+    std::lock_guard hold(signal_->mutex);
+    held_ = held;
+  }
+  signal_->wake.notify_all();
+}
+
 std::shared_ptr<FileDigest> FileDigester::ClaimNextWithWork() {
+  if (held_) return nullptr;
   std::erase_if(digests_, [](const std::weak_ptr<FileDigest>& digest) { return digest.expired(); });
   for (size_t i = 0; i < digests_.size(); ++i) {
     std::shared_ptr<FileDigest> digest = digests_[i].lock();

@@ -72,6 +72,8 @@ class FileDigester {
   std::shared_ptr<FileDigest> DigestWholeFile(const std::string& localPath, int64_t size);
   // Ends the threads (the digests left are abandoned); Begin starts them again.
   void Stop();
+  // Tests hold the threads back: while held they take up no file.
+  void SetHeldForTesting(bool held);
 
  private:
   class DigestThread;
@@ -85,6 +87,7 @@ class FileDigester {
   // Guarded by the signal's mutex.
   std::vector<std::weak_ptr<FileDigest>> digests_;
   bool stopping_ = false;
+  bool held_ = false;
   // Worker only.
   std::vector<std::unique_ptr<DigestThread>> threads_;
 };

@@ -201,6 +201,29 @@ TEST_F(ClockedTest, AfterAResumeTheAverageCountsOnlyWhatCameInSinceTheResume) {
   EXPECT_EQ(host_.figures.downloadTime, 2);
 }
 
+TEST_F(ClockedTest, AResumeRecordIsWrittenOnlyOnceATransferHasRunASecond) {
+  const std::string bytes = PatternBytes(kTestSegmentSize, 7);
+  const std::string path = Serve("a.pak", bytes);
+  server_.AddFault(HttpFaultRule::Stall(path, 1000, 1));
+  // Queued long before it starts: its second counts from its start.
+  manager().Pause();
+  Download("a.pak", "a.pak", Md5Text(bytes), static_cast<int64_t>(bytes.size()));
+  Advance(milliseconds(5000));
+  EXPECT_EQ(LocalFileText("a.pak.cfg"), "<missing>") << "nothing to resume yet";
+
+  manager().Resume();
+  ASSERT_TRUE(PumpUntil([&] { return manager().downloadedBytes() == 1000 && server_.StallCount() == 1; }));
+  Advance(milliseconds(999));
+  EXPECT_EQ(LocalFileText("a.pak.cfg"), "<missing>");
+  Advance(milliseconds(1));
+  EXPECT_NE(LocalFileText("a.pak.cfg").find("\"begin\" : 1000"), std::string::npos) << LocalFileText("a.pak.cfg");
+
+  server_.ReleaseStalls();
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
+  EXPECT_EQ(LocalFileText("a.pak.cfg"), "<missing>");
+}
+
 TEST_F(DownloadTest, FiguresFollowAThrottledServer) {
   constexpr int64_t kRate = 200000;
   constexpr int64_t kSize = 4 * kRate;
