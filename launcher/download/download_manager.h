@@ -280,6 +280,10 @@ class DownloadManager {
   void StartWaitingTransfersAlone();
   // Lets transfers that the speed limit held go on once their time has come.
   void ResumeDueTransfers();
+  // The step has run its time: data that comes in now waits for the next one.
+  bool StepIsOver() const;
+  // Lets transfers that the end of the last step held go on.
+  void ReleaseStepHolds();
   bool WaitForActivity(bool& failed);
   bool CollectFinishedTransfers();
   void StartPendingTasks();
@@ -357,6 +361,9 @@ class DownloadManager {
   int64_t downloadedBytes_ = 0;
   uint32_t lastProgressTick_ = 0;
   uint32_t tick_ = 0;
+  // The transfers' step under way, and when it began.
+  bool inStep_ = false;
+  uint32_t stepStart_ = 0;
   std::string traceLogPath_;
 
   // Analytics bodies by endpoint, first in first out.

@@ -72,6 +72,7 @@ struct DownloadTask {
   // then it waits for the connection being set up instead of opening one of its own.
   bool waitsToShare = false;
   bool answerBegan = false;  // a status line has arrived
+  bool heldForStep = false;  // paused because the step had run its time
   bool answerChecked = false;
   bool answerAccepted = false;
   TransferMeter meter;  // the speed limit

@@ -30,8 +30,10 @@ constexpr int64_t kSteadyProgressShare = 8;
 constexpr long kActivityWaitMicros = 500;
 constexpr int kMaxIdleWaits = 5;
 // A step also ends after this long, so a fast stream neither holds the worker's other tasks
-// nor keeps the resume records from being written.
-constexpr DWORD kMaxStepMillis = 50;
+// (the states' ticks, the game client's answers) nor keeps the resume records from being
+// written. Transfers whose data comes in after it hold still until the next step: libcurl
+// would otherwise go on reading several megabytes per transfer within one call.
+constexpr DWORD kMaxStepMillis = 20;
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kTransferTimeoutSeconds = 240;
 // libcurl allocates the receive buffer for every transfer: a large one costs a small file more
@@ -77,6 +79,7 @@ void DownloadManager::Pump() {
   if (pendingTasks_.empty() && activeTasks_.empty() && verifyingFiles_.empty() && checkingFiles_.empty()) return;
   CheckFoundFiles();
   StartPendingTasks();
+  ReleaseStepHolds();
   ResumeDueTransfers();
   RunTransfers();
   RecordQuietTransfers();
@@ -84,7 +87,12 @@ void DownloadManager::Pump() {
 }
 
 void DownloadManager::RunTransfers() {
-  const DWORD stepStart = GetTickCount();
+  stepStart_ = GetTickCount();
+  inStep_ = true;
+  struct StepEnd {
+    bool& inStep;
+    ~StepEnd() { inStep = false; }
+  } stepEnd{inStep_};
   int idleWaits = 0;
   while (running_ && !activeTasks_.empty()) {
     int stillRunning = 0;
@@ -96,7 +104,7 @@ void DownloadManager::RunTransfers() {
     const bool finished = CollectFinishedTransfers();
     if (finished) StartPendingTasks();
     ResumeDueTransfers();
-    if (GetTickCount() - stepStart >= kMaxStepMillis) return;
+    if (StepIsOver()) return;
     if (finished) continue;
     if (stillRunning == 0) return;
     bool failed = false;
@@ -144,6 +152,18 @@ void DownloadManager::StartWaitingTransfersAlone() {
     curl_easy_setopt(handle, CURLOPT_PIPEWAIT, 0L);
     task->waitsToShare = false;
     curl_multi_add_handle(multiHandle_.get(), handle);
+  }
+}
+
+bool DownloadManager::StepIsOver() const { return inStep_ && GetTickCount() - stepStart_ >= kMaxStepMillis; }
+
+void DownloadManager::ReleaseStepHolds() {
+  if (paused_) return;
+  for (const TaskPointer& task : activeTasks_) {
+    if (!task->heldForStep) continue;
+    task->heldForStep = false;
+    // libcurl hands over the chunk it kept at once, from within this call.
+    curl_easy_pause(task->handle.get(), CURLPAUSE_CONT);
   }
 }
 
@@ -419,6 +439,10 @@ size_t DownloadManager::WriteTransferData(DownloadTask& task, const char* data, 
   const size_t wanted = room > 0 ? static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), room)) : 0;
   if (wanted == 0) return 0;
   // libcurl keeps a chunk it was told to pause for and offers it again when resumed.
+  if (StepIsOver()) {
+    task.heldForStep = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
   if (!task.meter.Admit(static_cast<int64_t>(wanted))) return CURL_WRITEFUNC_PAUSE;
 
   auto fail = [&](const char* what) {

@@ -148,7 +148,7 @@ bool DownloadFilesState::ChecksReady(Candidate& candidate) const {
 void DownloadFilesState::QueueCheckedEntries() {
   const DWORD sliceStart = GetTickCount();
   const size_t window = std::min(candidates_.size(), kChecksAhead);
-  for (size_t i = 0; i < window; ++i) {
+  for (size_t i = 0; i < window && result >= 0; ++i) {
     if (GetTickCount() - sliceStart >= kQueueSliceMillis) break;
     Candidate& candidate = candidates_[i];
     if (!candidate.installed.started()) StartChecks(candidate);
