@@ -321,6 +321,8 @@ class DownloadManager {
   void NoteProgress(const DownloadTask& task);
   // The file's digest begins with its first started segment (with its bytes already on disk).
   void StartDigest(const DownloadTask& task);
+  // The bytes just written at `offset`: the digest takes them from memory when it can.
+  void FeedDigest(const std::string& localPath, int64_t offset, const char* data, size_t length);
   void ExtendDigest(const std::string& localPath);
   // True when no other segment of the task's file waits for bytes: once it is complete, the
   // record is not rewritten, since the file's check follows at once.

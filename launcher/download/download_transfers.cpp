@@ -84,6 +84,7 @@ void DownloadManager::Pump() {
   RunTransfers();
   RecordQuietTransfers();
   CheckVerifiedFiles();
+  digester_.WakeThreads();
 }
 
 void DownloadManager::RunTransfers() {
@@ -464,6 +465,7 @@ size_t DownloadManager::WriteTransferData(DownloadTask& task, const char* data, 
                         written == wanted;
   // Only what reached the file counts; a failed write ends the transfer, and the segment goes
   // on from its new begin in the next attempt.
+  FeedDigest(task.localPath, task.begin, data, written);
   task.begin += written;
   task.attemptProgress += written;
   task.filePosition = complete ? task.begin : -1;
@@ -602,6 +604,11 @@ void DownloadManager::StartDigest(const DownloadTask& task) {
     file.digest = std::move(digest);
     ExtendDigest(task.localPath);
   }
+}
+
+void DownloadManager::FeedDigest(const std::string& localPath, int64_t offset, const char* data, size_t length) {
+  auto file = files_.find(localPath);
+  if (file != files_.end() && file->second.digest) file->second.digest->Feed(offset, data, length);
 }
 
 void DownloadManager::ExtendDigest(const std::string& localPath) {

@@ -1,9 +1,11 @@
 // The MD5 of files, computed off the worker. A download's digest follows the file while it
-// arrives: the worker tells it how far the file is final on disk, and a digest thread reads up
-// to there (from the page cache, just written) and digests it, so the check at the file's end
-// waits only for the last bytes. A file already on disk is digested whole the same way, so
-// the worker never reads a file itself and keeps pumping transfers, sending progress and
-// answering the game client while the disk works.
+// arrives: the worker hands it the bytes it writes that continue what the digest has, and tells
+// it how far the file is final on disk; a digest thread digests the bytes handed over and reads
+// back from the file (from the page cache, just written) only what it was not handed, such as
+// the later segments of a large file. The check at the file's end waits only for the last
+// bytes. A file already on disk is digested whole the same way, so the worker never reads a
+// file itself and keeps pumping transfers, sending progress and answering the game client
+// while the disk works.
 //
 // A small pool of threads does the reading, one file per thread at a time: several large files
 // are digested side by side, and a thread turns to the next file after each slice, so one
@@ -16,6 +18,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,10 +29,15 @@
 #include "base/thread.h"
 
 class FileDigester;
+struct FedBlock;
 
 class FileDigest {
  public:
-  // Bytes before `end` are final on disk.
+  // The `length` bytes at `offset` have just been written. When they continue what the digest
+  // has (or has been handed), they are kept for the digest thread, so that it need not read
+  // them back; others are read from the file once final. Worker.
+  void Feed(int64_t offset, const char* data, size_t length);
+  // Bytes before `end` are final on disk. The threads take them up once woken.
   void Extend(int64_t end);
   // True once the whole file is digested: `digestText` is its MD5, or empty when the file
   // could not be read as far as its size.
@@ -40,20 +48,28 @@ class FileDigest {
   struct Signal;
 
   FileDigest(std::shared_ptr<Signal> signal, std::string localPath, int64_t size);
-  // Digest thread: digests up to `end`; false when the file cannot be read that far.
+  // Digest thread: digests up to `end` from the file; false when it cannot be read that far.
   bool DigestUpTo(int64_t end, std::vector<char>& buffer);
+  // Under the signal's mutex: drops handed bytes that the file has given already.
+  void DropDigestedFeed();
+  // Under the signal's mutex: hands the blocks back for other files.
+  void RecycleBlocks(std::deque<std::unique_ptr<FedBlock>>& blocks);
 
   const std::shared_ptr<Signal> signal_;
   const std::string localPath_;
   const int64_t size_;
   // Guarded by the signal's mutex.
   int64_t readyEnd_ = 0;
-  int64_t wokenAt_ = 0;  // readyEnd_ when a thread was last woken for this file
   bool claimed_ = false;  // a digest thread works on it
   bool finished_ = false;
   std::string digestText_;
+  // Bytes handed over and not yet digested, in blocks, which begin at offset fedStart_.
+  std::deque<std::unique_ptr<FedBlock>> fed_;
+  size_t fedSize_ = 0;
+  int64_t fedStart_ = 0;
   // The claiming digest thread only.
   int64_t digested_ = 0;
+  int64_t fileAt_ = 0;  // where file_ reads next
   Md5Context context_;
   FileHandle file_;
 };
@@ -68,8 +84,13 @@ class FileDigester {
   // A digest of the file at `localPath` of `size` bytes; nothing of it is ready yet. Starts
   // the threads on first use; null when none can run.
   std::shared_ptr<FileDigest> Begin(const std::string& localPath, int64_t size);
-  // A digest of the first `size` bytes of a file that is on disk already.
+  // A digest of the first `size` bytes of a file that is on disk already; the threads are
+  // woken for it at once.
   std::shared_ptr<FileDigest> DigestWholeFile(const std::string& localPath, int64_t size);
+  // Wakes as many waiting threads as there are files with bytes to take up since the last
+  // call. The worker calls it once per step, not for every chunk or file: each wake-up of a
+  // thread costs more than a small file's digest.
+  void WakeThreads();
   // Ends the threads (the digests left are abandoned); Begin starts them again.
   void Stop();
   // Tests hold the threads back: while held they take up no file.

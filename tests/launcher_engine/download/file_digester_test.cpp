@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/whole_file.h"
@@ -55,11 +56,48 @@ TEST(FileDigester, FollowsAFileAsItsBytesBecomeFinal) {
     written += step;
     std::ofstream("growing", std::ios::binary | std::ios::app) << bytes.substr(written - step, step);
     digest->Extend(static_cast<int64_t>(written));
+    digester.WakeThreads();
     if (written < bytes.size()) {
       EXPECT_FALSE(digest->Result(text));
     }
   }
   EXPECT_EQ(ResultOf(*digest), Md5Text(bytes));
+}
+
+// The worker hands over the bytes it writes; the digest takes those that continue it from
+// memory and reads every other byte back from the file, wherever the handed ones end.
+TEST(FileDigester, MixesBytesHandedOverWithBytesReadBack) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  const std::string bytes = PatternBytes(6 * kMiB + 5, 4);
+  ASSERT_TRUE(WriteWholeFile(std::string("handed"), bytes));
+  struct Case {
+    const char* name;
+    std::vector<std::pair<size_t, size_t>> handed;  // offset, length, in the order written
+  };
+  const Case cases[] = {
+      {"the start handed over, the rest read back", {{0, kMiB}}},
+      {"more handed over than is kept", {{0, bytes.size()}}},
+      {"pieces that go on from each other", {{0, 100000}, {100000, 3}, {100003, 2 * kMiB}}},
+      {"a later segment first is not taken", {{2 * kMiB, kMiB}, {0, kMiB}, {3 * kMiB, 5}}},
+      {"nothing from the start", {{kMiB, kMiB}}},
+  };
+  for (const Case& c : cases) {
+    FileDigester digester;
+    std::shared_ptr<FileDigest> digest = digester.Begin("handed", static_cast<int64_t>(bytes.size()));
+    ASSERT_NE(digest, nullptr);
+    // Held, the threads see everything handed over before they take up the file.
+    digester.SetHeldForTesting(true);
+    for (const auto& [offset, length] : c.handed) {
+      for (size_t at = offset; at < offset + length; at += 65536) {
+        const size_t piece = std::min<size_t>(65536, offset + length - at);
+        digest->Feed(static_cast<int64_t>(at), bytes.data() + at, piece);
+      }
+    }
+    digest->Extend(static_cast<int64_t>(bytes.size()));
+    digester.WakeThreads();
+    digester.SetHeldForTesting(false);
+    EXPECT_EQ(ResultOf(*digest), Md5Text(bytes)) << c.name;
+  }
 }
 
 TEST(FileDigester, AFileShorterThanItsSizeHasNoDigestAndAnEmptyOneNeedsNoFile) {
