@@ -1,7 +1,8 @@
 #include "base/clock.h"
 
-#include <mmsystem.h>
 #include <windows.h>
+
+#include <mmsystem.h>
 
 #include "base/lock.h"
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include <windows.h>
+
+#include "base/input_file_stream.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ bool FileMatchesMd5(const std::string& path, const std::string& expectedText, st
                     int64_t& size) {
   actualText.clear();
   size = 0;
-  std::ifstream file = OpenInputFileStream(path, std::ios::in | std::ios::binary);
+  InputFileStream file(path);
   if (!file.is_open()) return false;
 
   std::string digestText;

@@ -1,5 +1,7 @@
 #include "base/path_text.h"
 
+#include "base/text_edit.h"
+
 namespace {
 
 template <class Char>
@@ -55,6 +57,12 @@ bool SplitPath(const std::string& path, std::string& folder, std::string& name) 
 
 bool SplitPath(const std::wstring& path, std::wstring& folder, std::wstring& name) {
   return SplitAnyPath(path, folder, name);
+}
+
+std::wstring ToBackslashPath(const std::wstring& path) {
+  std::wstring result = WithBackslashes(path);
+  ReplaceAllWide(L"\\\\", L"\\", result);
+  return result;
 }
 
 namespace zbase {

@@ -17,6 +17,10 @@ std::wstring NormalizePath(const std::wstring& path, bool trailingSeparator);
 bool SplitPath(const std::string& path, std::string& folder, std::string& name);
 bool SplitPath(const std::wstring& path, std::wstring& folder, std::wstring& name);
 
+// The backslash form used for resource lookups: every "/" becomes "\", then each "\\" (two
+// backslashes) becomes one, in a single pass ("a//b" gives "a\b", four backslashes give two).
+std::wstring ToBackslashPath(const std::wstring& path);
+
 namespace zbase {
 
 // The parts between separators, in order, each followed by "\" when a separator followed it;

@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <new>
 
+#include "base/file_handle.h"
+#include "base/input_file_stream.h"
+#include "base/text_encoding.h"
+
 namespace {
 
 constexpr uint64_t kLargestHandleRead = uint64_t{1} << 31;
 constexpr size_t kReadChunk = 1 << 16;
+constexpr size_t kLargestWrite = size_t{1} << 30;
 // A larger file still reads whole; its buffer grows as it comes.
 constexpr size_t kLargestReservation = size_t{1} << 30;
 
 template <class Path>
 bool ReadAnyWholeFile(const Path& path, std::string& out) {
-  std::ifstream in = OpenInputFileStream(path, std::ios_base::binary);
+  InputFileStream in(path);
   if (!in.is_open()) return false;
   std::string content;
   ReadStreamToString(in, content);
@@ -21,13 +26,18 @@ bool ReadAnyWholeFile(const Path& path, std::string& out) {
   return true;
 }
 
-template <class Path>
-bool WriteAnyWholeFile(const Path& path, std::string_view bytes) {
-  std::ofstream out = OpenOutputFileStream(path, std::ios_base::binary | std::ios_base::trunc);
-  if (!out.is_open()) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();  // flushes: a full device shows here
-  return !out.fail();
+// Shared as the C library's streams share a file they write.
+bool WriteAnyWholeFile(const std::wstring& path, std::string_view bytes) {
+  FileHandle out(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out.valid()) return false;
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), kLargestWrite));
+    DWORD written = 0;
+    if (!WriteFile(out.get(), bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return out.Close();
 }
 
 // The bytes left in a seekable stream (0 when it cannot tell), so that a whole file is read
@@ -55,12 +65,14 @@ void ReadStreamToString(std::istream& in, std::string& out) {
   out.swap(content);
 }
 
-bool FileOpensForReading(const std::string& path) { return OpenInputFileStream(path, std::ios_base::binary).is_open(); }
-bool FileOpensForReading(const std::wstring& path) { return OpenInputFileStream(path, std::ios_base::binary).is_open(); }
+bool FileOpensForReading(const std::string& path) { return InputFileStream(path).is_open(); }
+bool FileOpensForReading(const std::wstring& path) { return InputFileStream(path).is_open(); }
 
 bool ReadWholeFile(const std::string& path, std::string& out) { return ReadAnyWholeFile(path, out); }
 bool ReadWholeFile(const std::wstring& path, std::string& out) { return ReadAnyWholeFile(path, out); }
-bool WriteWholeFile(const std::string& path, std::string_view bytes) { return WriteAnyWholeFile(path, bytes); }
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+  return WriteAnyWholeFile(WideFromMultiByte(path, kAnsiCodePage), bytes);
+}
 bool WriteWholeFile(const std::wstring& path, std::string_view bytes) { return WriteAnyWholeFile(path, bytes); }
 
 std::unique_ptr<char[]> ReadHandleFully(HANDLE file, uint64_t count, uint64_t* size) {

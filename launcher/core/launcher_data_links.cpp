@@ -1,4 +1,6 @@
 // The theme's named links opened in the user's browser.
+#include <windows.h>
+
 #include <shellapi.h>
 
 #include "base/text_encoding.h"

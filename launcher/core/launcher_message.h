@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 struct LauncherMessage {
   // ---- To the main window, from the window code, the core and other processes.
 

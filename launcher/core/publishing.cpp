@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/folders.h"
+#include "base/input_file_stream.h"
 #include "base/md5.h"
 #include "base/path_text.h"
 #include "base/text_encoding.h"
@@ -40,7 +41,7 @@ std::string MapKey(const std::string& path) {
 
 void AddReadableFiles(const std::vector<std::string>& files, VersionMap& map) {
   for (const std::string& path : files) {
-    std::ifstream file = OpenInputFileStream(path, std::ios::in | std::ios::binary);
+    InputFileStream file(path);
     if (!file.is_open()) continue;
     FileInfo info;
     if (!Md5OfStream(file, info.md5, info.size)) continue;

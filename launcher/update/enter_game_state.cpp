@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <fstream>
-
 #include "base/folders.h"
+#include "base/input_file_stream.h"
 #include "base/launcher_dirs.h"
 #include "base/md5.h"
 #include "base/path_text.h"
@@ -38,7 +37,7 @@ std::wstring WideName(const char* name) { return WideFromMultiByte(name, kUtf8Co
 
 // The installed game map's digest; false when it cannot be read whole.
 bool DigestInstalledMap(std::string& md5) {
-  std::ifstream file = OpenInputFileStream(FilesOfStage(kGameStage).mapPath, std::ios::in | std::ios::binary);
+  InputFileStream file(FilesOfStage(kGameStage).mapPath);
   int64_t size = 0;
   return file.is_open() && Md5OfStream(file, md5, size);
 }

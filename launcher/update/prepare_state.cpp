@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/folders.h"
+#include "base/input_file_stream.h"
 #include "base/launcher_dirs.h"
 #include "base/md5.h"
 #include "base/path_text.h"
@@ -40,7 +41,7 @@ const std::vector<std::string> kFoldersNotHashed = {kSaveFolderName, kUpdateFold
 constexpr float kHashingProgress = 90.0f;
 
 bool HashFile(const std::string& path, FileInfo& info) {
-  std::ifstream file = OpenInputFileStream(path, std::ios::in | std::ios::binary);
+  InputFileStream file(path);
   return file.is_open() && Md5OfStream(file, info.md5, info.size);
 }
 

@@ -47,6 +47,7 @@ struct WindowRecord {
   std::vector<HWND> children;  // topmost first
   std::map<std::wstring, HANDLE> properties;  // by case-folded name
   HWND lastActivePopup = nullptr;
+  RECT updateRect = {};     // client coordinates; empty when nothing needs painting
   bool destroying = false;  // DestroyWindow has begun; the handle is still valid
   uint64_t revision = 0;    // grows with every change other processes can see
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "base/path_text.h"
 #include "base/string_split.h"
+#include "base/text_edit.h"
 #include "base/text_encoding.h"
 #include "base/time_text.h"
 
@@ -116,6 +118,58 @@ TEST(TextEncoding, StringFormsKeepEmbeddedZerosAndNeverFail) {
   std::string narrow = "stale";
   EXPECT_TRUE(WideToMultiByte(L"", narrow, kUtf8CodePage));
   EXPECT_TRUE(narrow.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextEdit, TrimRightWideStopsAtTheFirstKeptCharacter) {
+  struct Case {
+    std::wstring text, trimmed;
+  } cases[] = {
+      {L"abc \r\n", L"abc"},
+      {L"abc\t", L"abc"},
+      {L"abc\x1e", L"abc\x1e"},
+      {L"a b \x1f ", L"a b \x1f"},
+      {L" \r\n", L""},
+      {L"", L""},
+  };
+  for (Case& c : cases) {
+    std::wstring text = c.text;
+    TrimRightWide(text);
+    EXPECT_EQ(text, c.trimmed);
+  }
+}
+
+TEST(TextEdit, SplitWideToListDropsEmptyPieces) {
+  EXPECT_EQ(SplitWideToList(L" one  two ", L" "), (std::list<std::wstring>{L"one", L"two"}));
+  EXPECT_EQ(SplitWideToList(L"a,b;;c", L",;"), (std::list<std::wstring>{L"a", L"b", L"c"}));
+  EXPECT_TRUE(SplitWideToList(L"", L" ").empty());
+  EXPECT_TRUE(SplitWideToList(L"   ", L" ").empty());
+  EXPECT_EQ(SplitWideToList(L"whole", L""), (std::list<std::wstring>{L"whole"}));
+}
+
+TEST(TextEdit, ReplaceAllNeverSearchesInsertedText) {
+  std::wstring run = L"xaaaay";
+  EXPECT_EQ(ReplaceAllWide(L"aa", L"a", run), 2u);
+  EXPECT_EQ(run, L"xaay");
+
+  std::string grow = "a.b.c";
+  EXPECT_EQ(ReplaceAllNarrow(".", "..", grow), 2u);
+  EXPECT_EQ(grow, "a..b..c");
+
+  std::string same = "abc";
+  EXPECT_EQ(ReplaceAllNarrow("", "x", same), 0u);
+  EXPECT_EQ(ReplaceAllNarrow("z", "x", same), 0u);
+  EXPECT_EQ(same, "abc");
+}
+
+TEST(TextEdit, ToBackslashPathCollapsesOnePairAtATime) {
+  EXPECT_EQ(ToBackslashPath(L"themes/default//main/bg.png"), L"themes\\default\\main\\bg.png");
+  EXPECT_EQ(ToBackslashPath(L"a\\\\\\\\b"), L"a\\\\b");
+  EXPECT_EQ(ToBackslashPath(L"../public/x.png"), L"..\\public\\x.png");
+  EXPECT_EQ(ToBackslashPath(L""), L"");
 }
 
 }  // namespace

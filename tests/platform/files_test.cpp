@@ -210,7 +210,6 @@ TEST(ShareModes, ATestLockActsLikeAnotherProcessHoldingTheFile) {
   MakeFile("other.txt", "y");
   EXPECT_FALSE(CopyFileW(L"other.txt", L"locked.txt", FALSE));
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-  EXPECT_FALSE(OpenInputFileStream(std::wstring_view(L"locked.txt")).is_open());
   platform::testing::UnlockFile(L"locked.txt");
   Handle reopened(Open(L"locked.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
   EXPECT_TRUE(reopened.valid());
@@ -225,7 +224,6 @@ TEST(Attributes, ReadOnlyFilesRefuseWritersAndDeletion) {
   EXPECT_EQ(GetFileAttributesW(L"ro.txt"), FILE_ATTRIBUTE_READONLY);
   Handle writer(Open(L"ro.txt", GENERIC_WRITE, 0, OPEN_EXISTING));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_FALSE(OpenOutputFileStream(std::wstring_view(L"ro.txt")).is_open());
   EXPECT_FALSE(DeleteFileW(L"ro.txt"));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(Content("ro.txt"), "keep");

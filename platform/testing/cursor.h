@@ -1,0 +1,12 @@
+// Test API: the cursor that the program set last with SetCursor.
+#pragma once
+
+#include <string>
+
+namespace platform::testing {
+
+// "arrow", "hand", "ibeam", "wait" or "sizeall"; empty when none is set.
+std::wstring CurrentCursorName();
+void ResetCursor();
+
+}  // namespace platform::testing

@@ -1,0 +1,71 @@
+// ui::Box, the container control: it owns an ordered list of children and one arranging
+// strategy. This is the part of it the control core relies on: the children and their
+// ownership, attaching them to the window, measuring and arranging through the layout, event
+// bubbling to the box's handlers, searching and painting the subtree. The lists, tabs and
+// scrolling containers build on it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ui/core/control.h"
+#include "ui/core/layout.h"
+
+namespace ui {
+
+class Box : public Control {
+ public:
+  explicit Box(std::unique_ptr<Layout> layout = nullptr);
+  ~Box() override;
+
+  void SetOwner(Window* window, Box* parent, bool initialize) override;
+  SIZE MeasureSize(SIZE available) override;
+  void SetPosition(const RECT& rect) override;
+  void SetInternalVisible(bool visible) override;
+  void SetVisible(bool visible) override;
+  void SetEnabled(bool enabled) override;
+  bool AcceptsTabFocus() const override { return false; }
+  Control* FindMatching(FindControlProc visitor, void* data, uint32_t flags, POINT offset = {0, 0}) override;
+  void DispatchEvent(EventArgs& event) override;
+  void ApplyAttribute(const std::wstring& name, const std::wstring& value) override;
+  void PaintChildren(IRenderContext* context, const RECT& dirty) override;
+  void PreloadBkImage() override;
+  void ReleaseBkImage() override;
+  void ClearImageCache() override;
+
+  virtual Control* GetItemAt(int32_t index) const;
+  virtual int32_t GetItemIndex(Control* child) const;
+  virtual int32_t GetCount() const;
+  // Takes ownership on success; on false the caller keeps the control.
+  virtual bool Add(Control* child);
+  virtual bool AddAt(Control* child, int32_t index);
+  virtual bool Remove(Control* child);
+  virtual bool RemoveAt(int32_t index);
+  virtual void RemoveAll();
+  virtual bool IsAutoDestroy() const { return autoDestroy_; }
+  virtual void SetAutoDestroy(bool value) { autoDestroy_ = value; }
+  virtual bool IsDelayedDestroy() const { return delayedDestroy_; }
+  virtual void SetDelayedDestroy(bool value) { delayedDestroy_ = value; }
+  virtual bool IsMouseChildEnabled() const { return mouseChild_; }
+  virtual void SetMouseChildEnabled(bool value) { mouseChild_ = value; }
+  virtual Layout* GetLayout() const { return layout_.get(); }
+  virtual void SetLayout(std::unique_ptr<Layout> layout);
+  // The stored position shrunk by the layout's padding.
+  virtual RECT GetContentRect() const;
+
+  void AttachBubbledEvent(EventKind kind, EventHandlerFn handler);
+  void AttachLayoutBubbledEvent(EventKind kind, EventHandlerFn handler);
+
+ protected:
+  void DestroyChild(Control* child);
+
+  EventHandlerMap layoutBubbledHandlers_;
+  std::unique_ptr<Layout> layout_;
+  bool autoDestroy_ = true;
+  bool delayedDestroy_ = true;
+  bool mouseChild_ = true;
+  std::vector<Control*> children_;
+  EventHandlerMap bubbledHandlers_;
+};
+
+}  // namespace ui
