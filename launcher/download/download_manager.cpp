@@ -80,6 +80,7 @@ void DownloadManager::Shutdown() {
   running_ = false;
   CancelAll(0);
   trackingQueue_.clear();
+  mirrorMultiplexes_.clear();
   digester_.Stop();
   idleHandles_.clear();
   multiHandle_.reset();
@@ -124,7 +125,7 @@ void DownloadManager::QueueFile(FileRequest request) {
     return;
   }
   segmentRecords_.erase(request.localPath);
-  digests_.erase(request.localPath);
+  files_.erase(request.localPath);
   const std::string& localPath = request.localPath;
 
   if (request.md5.empty()) {
@@ -143,35 +144,82 @@ void DownloadManager::QueueFile(FileRequest request) {
                                               [](int64_t sum, const SegmentInfo& segment) {
                                                 return sum + segment.end - segment.begin + 1;
                                               });
-      CreditBytesOnDisk(request.size - missing);
+      FileInProgress& file = files_[localPath];
+      file.recordOnDisk = true;
+      file.bytesFoundOnDisk = request.size - missing;
+      CreditBytesOnDisk(file.bytesFoundOnDisk);
       return;
     }
     case ResumeRecordState::kForeign:
       DeleteLocalFile(localPath);
       DeleteResumeFile(localPath);
-      break;
+      QueueFreshFile(request);
+      return;
     case ResumeRecordState::kFinished:
-      // Every segment arrived but the check did not finish: the MD5 below decides.
+    case ResumeRecordState::kUnreadable:
+      // Every segment arrived but the check did not finish, or nothing can be told from the
+      // record: the file's MD5 decides.
       DeleteResumeFile(localPath);
       break;
-    case ResumeRecordState::kUnreadable:
+    case ResumeRecordState::kAbsent:
       break;
   }
+  CheckFileOnDisk(std::move(request));
+}
 
-  std::string actualMd5;
-  int64_t actualSize = 0;
-  if (FileMatchesMd5(localPath, request.md5, actualMd5, actualSize)) {
-    CreditBytesOnDisk(actualSize);
-    if (request.fileDone) request.fileDone(request.user, kDownloadSucceeded, request.urlPath, "");
-    return;
+void DownloadManager::CheckFileOnDisk(FileRequest request) {
+  const std::string& localPath = request.localPath;
+  const int64_t onDisk = LocalFileSize(localPath);
+  if (onDisk == request.size) {
+    if (std::shared_ptr<FileDigest> digest = digester_.DigestWholeFile(localPath, onDisk)) {
+      ++liveTasksByPath_[request.pathKey];
+      checkingFiles_.push_back({std::move(request), std::move(digest)});
+      return;
+    }
+    std::string actualMd5;
+    int64_t actualSize = 0;
+    if (FileMatchesMd5(localPath, request.md5, actualMd5, actualSize)) {
+      FinishFoundFile(request, actualSize);
+      return;
+    }
   }
-  // What is there is not the file: bytes past the new end would survive a fresh fetch. (A
-  // file that could not be read has no digest text.)
-  if (!actualMd5.empty()) DeleteLocalFile(localPath);
-  const std::vector<SegmentInfo> segments = SplitIntoSegments(request.size, segmentSize_);
-  QueueSegments(request, segments);
-  CreateParentFolder(localPath);
-  WriteResumeFile(localPath, request.md5, segments);
+  // What is there is not the file: bytes past the new end would survive a fresh fetch.
+  if (onDisk >= 0) DeleteLocalFile(localPath);
+  QueueFreshFile(request);
+}
+
+void DownloadManager::CheckFoundFiles() {
+  std::vector<std::pair<CheckingFile, std::string>> checked;
+  for (size_t i = 0; i < checkingFiles_.size();) {
+    std::string actualMd5;
+    if (!checkingFiles_[i].digest->Result(actualMd5)) {
+      ++i;
+      continue;
+    }
+    checked.emplace_back(std::move(checkingFiles_[i]), actualMd5);
+    checkingFiles_.erase(checkingFiles_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  for (auto& [file, actualMd5] : checked) {
+    const FileRequest& request = file.request;
+    if (actualMd5 == request.md5) {
+      FinishFoundFile(request, request.size);
+    } else {
+      DeleteLocalFile(request.localPath);
+      QueueFreshFile(request);
+    }
+    ReleasePath(request.pathKey, request.localPath);
+  }
+}
+
+void DownloadManager::FinishFoundFile(const FileRequest& request, int64_t size) {
+  CreditBytesOnDisk(size);
+  if (request.fileDone) request.fileDone(request.user, kDownloadSucceeded, request.urlPath, "");
+}
+
+void DownloadManager::QueueFreshFile(const FileRequest& request) {
+  segmentRecords_.erase(request.localPath);
+  files_.erase(request.localPath);
+  QueueSegments(request, SplitIntoSegments(request.size, segmentSize_));
 }
 
 void DownloadManager::FinishEmptyFile(const FileRequest& request) {
@@ -212,7 +260,6 @@ DownloadManager::TaskPointer DownloadManager::CreateTask(const FileRequest& requ
   task->attempt = request.attempt;
   task->mirrorIndex = request.mirrorIndex;
   task->user = request.user;
-  task->lastFlushTick = DownloadTickNow();
   task->segmentIndex = segment.index;
   task->begin = segment.begin;
   task->end = segment.end;
@@ -231,7 +278,9 @@ void DownloadManager::RecordSegment(const DownloadTask& task) {
 size_t DownloadManager::RemoveSegment(const DownloadTask& task) {
   auto record = segmentRecords_.find(task.localPath);
   if (record == segmentRecords_.end()) return 0;
-  std::erase_if(record->second, [&](const SegmentInfo& segment) { return segment.index == task.segmentIndex; });
+  std::erase_if(record->second, [&](const SegmentInfo& segment) {
+    return task.wholeFile || segment.index == task.segmentIndex;
+  });
   return record->second.size();
 }
 
@@ -239,7 +288,7 @@ void DownloadManager::ReleasePath(const std::string& pathKey, const std::string&
   auto live = liveTasksByPath_.find(pathKey);
   if (live == liveTasksByPath_.end() || --live->second > 0) return;
   liveTasksByPath_.erase(live);
-  digests_.erase(localPath);
+  files_.erase(localPath);
   auto waiting = std::find_if(waitingRequests_.begin(), waitingRequests_.end(),
                               [&](const FileRequest& request) { return request.pathKey == pathKey; });
   if (waiting == waitingRequests_.end()) return;
@@ -250,7 +299,7 @@ void DownloadManager::ReleasePath(const std::string& pathKey, const std::string&
 
 void DownloadManager::FinishTask(TaskPointer task, int32_t code, const std::string& message, bool notify) {
   ReleaseTransfer(*task);
-  if (code == kDownloadSucceeded && message.empty()) DeleteResumeFile(task->localPath);
+  if (code == kDownloadSucceeded && message.empty()) DropResumeFile(task->localPath);
   if (notify && task->fileDone) task->fileDone(task->user, code, task->urlPath, message);
   const std::string pathKey = std::move(task->pathKey);
   const std::string localPath = std::move(task->localPath);
@@ -275,10 +324,10 @@ void DownloadManager::RetryWholeFile(TaskPointer task) {
     return;
   }
   DeleteLocalFile(task->localPath);
-  DeleteResumeFile(task->localPath);
+  DropResumeFile(task->localPath);
   // Queued while this task still holds the path, so no waiting request slips in between.
-  QueueFile({task->urlPath, task->localPath, task->pathKey, task->md5, task->fileSize, task->fileDone,
-             task->speedCallback, task->user, task->attempt, task->mirrorIndex, task->mirrors});
+  QueueFreshFile({task->urlPath, task->localPath, task->pathKey, task->md5, task->fileSize, task->fileDone,
+                  task->speedCallback, task->user, task->attempt, task->mirrorIndex, task->mirrors});
   AddDownloadedBytes(-task->fileSize);
   FinishTask(std::move(task), kDownloadSucceeded, "replace", false);
 }
@@ -332,10 +381,7 @@ void DownloadManager::GrowFile(DownloadTask& task) {
 
 void DownloadManager::VerifyFile(TaskPointer task) {
   std::shared_ptr<FileDigest> digest;
-  if (auto found = digests_.find(task->localPath); found != digests_.end()) {
-    digest = std::move(found->second);
-    digests_.erase(found);
-  }
+  if (auto found = files_.find(task->localPath); found != files_.end()) digest = std::move(found->second.digest);
   if (!digest) {
     std::string actualMd5;
     int64_t size = 0;
@@ -389,13 +435,16 @@ void DownloadManager::CancelAll(int32_t mode) {
   std::vector<VerifyingFile> verifying;
   verifying.swap(verifyingFiles_);
   for (VerifyingFile& file : verifying) FinishTask(std::move(file.task), kDownloadSucceeded, "cancel", false);
+  std::vector<CheckingFile> checking;
+  checking.swap(checkingFiles_);
+  for (const CheckingFile& file : checking) ReleasePath(file.request.pathKey, file.request.localPath);
   while (!pendingTasks_.empty()) {
     TaskPointer task = std::move(pendingTasks_.front());
     pendingTasks_.pop_front();
     FinishTask(std::move(task), kDownloadSucceeded, "cancel", false);
   }
   segmentRecords_.clear();
-  digests_.clear();
+  files_.clear();
   paused_ = false;
   totalBytes_ = 0;
   downloadedBytes_ = 0;
@@ -429,6 +478,10 @@ void DownloadManager::Resume() {
 
 bool DownloadManager::HasResumeFile(const std::string& path, const std::string& md5) const {
   return ResumeRecordMatches(path, md5);
+}
+
+std::shared_ptr<FileDigest> DownloadManager::DigestFile(const std::string& path, int64_t size) {
+  return digester_.DigestWholeFile(path, size);
 }
 
 void DownloadManager::AppendTrace(const std::string& line) {

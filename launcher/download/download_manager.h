@@ -6,10 +6,19 @@
 // file's outcome reaches the caller through its FileDoneCallback with a DownloadResult code.
 //
 // The update states queue files with DownloadFile; Pump, called on every worker tick, moves
-// the transfers along. Only answers 200 and 206 are written (a segment that does not start at
-// offset 0 needs a 206 for the offset it asked for), failures cost an attempt of the current
-// mirror unless the attempt made progress, and two downloads of the same local path never
-// run at once: the later one waits until the earlier one has ended.
+// the transfers along. Only answers 200 and 206 are written: a 206 must hold the range asked
+// for, and a 200 is the whole file, so a mirror that ignores ranges serves the file from offset
+// 0 in that one transfer (the file's other segments stop) and its MD5 decides. Failures cost
+// an attempt of the current mirror unless the attempt made steady progress, so a mirror that
+// drops every connection after a few bytes is left after its attempts while a slow but steady
+// one is not. Two downloads of the same local path never run at once: the later one waits
+// until the earlier one has ended.
+//
+// Files are digested off the worker by a small pool of threads (file_digester.h): a download
+// while it arrives, and a file of the right size found on disk before it counts as present,
+// so no Pump or DownloadFile reads a whole file. A file found on disk is therefore reported on
+// a later Pump. A resume record is written only once there is something to resume: a second
+// into a transfer, when a segment of several completes, and when the downloads are cancelled.
 //
 // Besides files, the manager makes synchronous requests for small documents (directory
 // answers, version maps, patch lists, the public address) and existence probes, each on a
@@ -30,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/lock.h"
@@ -187,10 +197,16 @@ class DownloadManager {
   // Appends the line, as given, to the trace log.
   void AppendTrace(const std::string& line);
 
+  // A digest of the first `size` bytes of a file on disk, computed off the worker: poll its
+  // Result. Null when no digest thread can run.
+  std::shared_ptr<FileDigest> DigestFile(const std::string& path, int64_t size);
+
   // Tests cut files into smaller segments, and trust their own certificate authority (set
   // before Init; it holds for every transfer and request).
   void SetSegmentSizeForTesting(int64_t bytes) { segmentSize_ = bytes; }
   void SetCaFileForTesting(std::string path) { caFile_ = std::move(path); }
+  // Tests hold the digest threads back, to see what waits for them.
+  void HoldDigestsForTesting(bool held) { digester_.SetHeldForTesting(held); }
 
  private:
   using TaskPointer = std::unique_ptr<DownloadTask>;
@@ -213,8 +229,11 @@ class DownloadManager {
   };
   // A fresh handle with what every synchronous request sets; null when libcurl has none.
   EasyHandle NewRequest(const std::string& url, const std::string& body, RequestTimes times) const;
-  // What every request and analytics send sets: verified peers (and the tests' authority),
-  // HTTP(S) only, no signals, and an end as soon as the manager stops.
+  // What every handle sets, file transfers too: verified peers (and the tests' authority),
+  // HTTP(S) only, no signals.
+  void SetPeerChecks(CURL* handle) const;
+  // What every request and analytics send sets: the peer checks, and an end as soon as the
+  // manager stops.
   void SetRequestSecurity(CURL* handle) const;
   RequestOutcome Perform(CURL* handle) const;
   // One attempt of a memory request: its outcome, with the answer in `answer`.
@@ -227,11 +246,21 @@ class DownloadManager {
 
   // Statistics.
   void ApplySpeedLimitChange();
+  // The bytes of the batch that came over the network so far, and since the statistics' time
+  // began (as far as the last speed figure saw them).
+  int64_t FetchedSoFar() const;
   int64_t FetchedBytes() const;
 
   // Queueing.
   void QueueFile(FileRequest request);
   void FinishEmptyFile(const FileRequest& request);
+  // The file on disk has the size asked for: it is digested before it counts as present;
+  // otherwise it is fetched from the start.
+  void CheckFileOnDisk(FileRequest request);
+  void CheckFoundFiles();
+  void FinishFoundFile(const FileRequest& request, int64_t size);
+  // Fetches the whole file in fresh segments (nothing of it on disk counts).
+  void QueueFreshFile(const FileRequest& request);
   void QueueSegments(const FileRequest& request, const std::vector<SegmentInfo>& segments);
   TaskPointer CreateTask(const FileRequest& request, const SegmentInfo& segment);
   void RecordSegment(const DownloadTask& task);
@@ -242,8 +271,19 @@ class DownloadManager {
 
   // Transfers.
   void RunTransfers();
+  // Ends the transfers of files that a whole-file answer of another segment has taken over.
+  void StopSupersededTransfers();
+  // A mirror's first answer tells whether it multiplexes; a transfer that waited to share its
+  // connection with one that does not goes on with a connection of its own at once, instead of
+  // waiting until the first transfer has ended.
+  void NoteMirrorProtocol(const DownloadTask& task, std::string_view statusLine);
+  void StartWaitingTransfersAlone();
   // Lets transfers that the speed limit held go on once their time has come.
   void ResumeDueTransfers();
+  // The step has run its time: data that comes in now waits for the next one.
+  bool StepIsOver() const;
+  // Lets transfers that the end of the last step held go on.
+  void ReleaseStepHolds();
   bool WaitForActivity(bool& failed);
   bool CollectFinishedTransfers();
   void StartPendingTasks();
@@ -271,16 +311,25 @@ class DownloadManager {
   // success and frees the task.
   void FinishTask(TaskPointer task, int32_t code, const std::string& message, bool notify);
   void CountAttempt(DownloadTask& task) const;
+  // The attempt moved the segment on by a good share of what it had left: the mirror works.
+  static bool MadeSteadyProgress(const DownloadTask& task);
   static bool MirrorsExhausted(const DownloadTask& task);
   bool IsTaskActive(const DownloadTask* task);
 
   // Written data, the resume record and the digest.
   size_t WriteTransferData(DownloadTask& task, const char* data, size_t length);
   bool AcceptsAnswer(DownloadTask& task);
+  // A 200 to a range that was not the whole file: the task fetches the whole file from
+  // offset 0, the file's other tasks stop and what the file had counted is fetched again.
+  void TakeWholeFile(DownloadTask& task);
+  // The bytes of the file that its segments no longer wait for.
+  int64_t CountedBytes(const DownloadTask& task) const;
   // The task's segment has moved on: the in-memory record and the file's digest follow.
   void NoteProgress(const DownloadTask& task);
   // The file's digest begins with its first started segment (with its bytes already on disk).
   void StartDigest(const DownloadTask& task);
+  // The bytes just written at `offset`: the digest takes them from memory when it can.
+  void FeedDigest(const std::string& localPath, int64_t offset, const char* data, size_t length);
   void ExtendDigest(const std::string& localPath);
   // True when no other segment of the task's file waits for bytes: once it is complete, the
   // record is not rewritten, since the file's check follows at once.
@@ -290,6 +339,8 @@ class DownloadManager {
   void RecordProgress(DownloadTask& task);
   void RecordQuietTransfers();
   void RecordFile(const std::string& localPath, const std::string& md5);
+  // Deletes the file's resume record when one lies on disk.
+  void DropResumeFile(const std::string& localPath);
 
   // Progress.
   void AddDownloadedBytes(int64_t bytes);
@@ -319,6 +370,9 @@ class DownloadManager {
   int64_t downloadedBytes_ = 0;
   uint32_t lastProgressTick_ = 0;
   uint32_t tick_ = 0;
+  // The transfers' step under way, and when it began.
+  bool inStep_ = false;
+  uint32_t stepStart_ = 0;
   std::string traceLogPath_;
 
   // Analytics bodies by endpoint, first in first out.
@@ -331,6 +385,9 @@ class DownloadManager {
   int64_t bytesAtLastSpeed_ = 0;
   // The batch's bytes that were found on disk instead of fetched.
   int64_t bytesOnDisk_ = 0;
+  // The bytes fetched when the statistics' time began (at a batch's start, or at a resume):
+  // an average counts only what came in during its time.
+  int64_t fetchedAtStart_ = 0;
   std::string lowestSpeedUrl_;
   std::string lastSpeedUrl_;
   std::deque<double> speedSamples_;
@@ -343,15 +400,33 @@ class DownloadManager {
   // Live tasks per local path (full path), and the requests waiting for their path.
   std::map<std::string, int32_t> liveTasksByPath_;
   std::deque<FileRequest> waitingRequests_;
-  // The digests of the files with an MD5 that are being fetched, and the files whose last
-  // segment is in and whose digest is still catching up.
+  // What the manager keeps about each file (by local path) while its tasks run.
+  struct FileInProgress {
+    // The digest that follows the file as it arrives (files with an MD5).
+    std::shared_ptr<FileDigest> digest;
+    // The bytes of it found on disk when it was queued.
+    int64_t bytesFoundOnDisk = 0;
+    // A resume record of it lies beside it.
+    bool recordOnDisk = false;
+  };
   FileDigester digester_;
-  std::map<std::string, std::shared_ptr<FileDigest>> digests_;
+  std::map<std::string, FileInProgress> files_;
+  // Files of the right size found on disk, waiting for their digest; each holds its path.
+  struct CheckingFile {
+    FileRequest request;
+    std::shared_ptr<FileDigest> digest;
+  };
+  std::vector<CheckingFile> checkingFiles_;
+  // The files whose last segment is in and whose digest is still catching up.
   struct VerifyingFile {
     TaskPointer task;
     std::shared_ptr<FileDigest> digest;
   };
   std::vector<VerifyingFile> verifyingFiles_;
+  // Whether each mirror (by base URL) multiplexes its transfers on one connection, once its
+  // first answer has told; and whether one has told since the last look.
+  std::map<std::string, bool> mirrorMultiplexes_;
+  bool mirrorProtocolLearned_ = false;
   int64_t segmentSize_ = kSegmentSize;
   std::string caFile_;
 };

@@ -18,7 +18,7 @@ constexpr long kKeepAliveIdleSeconds = 120;
 constexpr long kKeepAliveIntervalSeconds = 20;
 constexpr long kMaxRedirects = 10;
 // Every URL comes from configuration or the directory service: nothing but HTTP(S) is asked
-// or followed.
+// or followed, by requests and file transfers alike.
 constexpr const char* kAllowedProtocols = "http,https";
 // A memory answer is a small document; anything larger is refused rather than held.
 constexpr size_t kMaxMemoryAnswerBytes = 256u * 1024 * 1024;
@@ -49,14 +49,23 @@ std::string FailureText(CURLcode result, long status) {
 
 }  // namespace
 
-void DownloadManager::SetRequestSecurity(CURL* handle) const {
-  // Peers are verified (libcurl's default); tests add their own certificate authority.
+void DownloadManager::SetPeerChecks(CURL* handle) const {
+  // Peers are verified (libcurl's default) against the system's authorities: a Windows build
+  // has no CA file of its own and takes the operating system's certificate store. Tests add
+  // their own certificate authority.
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+#ifdef _WIN32
+  curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, long{CURLSSLOPT_NATIVE_CA});
+#endif
   if (!caFile_.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile_.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+}
+
+void DownloadManager::SetRequestSecurity(CURL* handle) const {
+  SetPeerChecks(handle);
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &DownloadManager::RequestProgressCallback);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);

@@ -77,15 +77,23 @@ void DownloadManager::ResetStatistics() {
   lowestSpeedUrl_.clear();
   lastSpeedUrl_.clear();
   bytesAtLastSpeed_ = 0;
-  startTick_ = GetTickCount();
+  RestartStatisticsClock();
 }
 
-void DownloadManager::RestartStatisticsClock() { startTick_ = GetTickCount(); }
+void DownloadManager::RestartStatisticsClock() {
+  startTick_ = GetTickCount();
+  fetchedAtStart_ = FetchedSoFar();
+}
 
-// The batch's bytes that came over the network, as far as the last speed figure saw them.
 // The bytes found on disk are this batch's own count: the install statistics' "downloadSize"
 // still holds an earlier batch's figure when this one found nothing on disk.
-int64_t DownloadManager::FetchedBytes() const { return std::max<int64_t>(0, bytesAtLastSpeed_ - bytesOnDisk_); }
+int64_t DownloadManager::FetchedSoFar() const { return std::max<int64_t>(0, downloadedBytes_ - bytesOnDisk_); }
+
+// What came in during the figures' time, as far as the last speed figure saw it: after a pause,
+// the bytes fetched before it belong to a time that no longer counts.
+int64_t DownloadManager::FetchedBytes() const {
+  return std::max<int64_t>(0, bytesAtLastSpeed_ - bytesOnDisk_ - fetchedAtStart_);
+}
 
 void DownloadManager::ReportProgress(const std::string& name) {
   if (speed_ <= 0 || !host_) return;

@@ -54,12 +54,26 @@ struct DownloadTask {
   SpeedCallback speedCallback = nullptr;
   MirrorList mirrors;
 
+  // The task fetches the whole file from its begin on, whatever its segment: a mirror
+  // answered a range with the whole file. Its progress is recorded as that of every segment
+  // of the file's layout.
+  bool wholeFile = false;
+  // Another task of the file took it over whole: this one ends without a word.
+  bool superseded = false;
+
   // State of the running transfer.
-  int64_t beginAtStart = 0;   // begin when the transfer started: did the attempt make progress?
-  int64_t recordedBegin = 0;  // begin as the resume record last heard it
-  int64_t answerStart = -1;   // first offset of the answer's Content-Range, -1 without one
-  int64_t answerTotal = -1;   // the whole file's size as that Content-Range gives it, -1 without
-  int64_t filePosition = -1;  // where the open file stands, -1 when unknown
+  int64_t beginAtStart = 0;      // begin when the transfer started
+  int64_t remainingAtStart = 0;  // bytes the segment still needed then
+  int64_t attemptProgress = 0;   // bytes the attempt gained for the file (after any losses)
+  int64_t recordedBegin = 0;     // begin as the resume record last heard it
+  int64_t answerStart = -1;      // first offset of the answer's Content-Range, -1 without one
+  int64_t answerTotal = -1;  // the whole file's size as that Content-Range gives it, -1 without
+  int64_t filePosition = -1;     // where the open file stands, -1 when unknown
+  // Started to share the mirror's connection once that turns out to multiplex (HTTP/2): until
+  // then it waits for the connection being set up instead of opening one of its own.
+  bool waitsToShare = false;
+  bool answerBegan = false;  // a status line has arrived
+  bool heldForStep = false;  // paused because the step had run its time
   bool answerChecked = false;
   bool answerAccepted = false;
   TransferMeter meter;  // the speed limit

@@ -14,17 +14,26 @@
 #include "launcher/download/join_url.h"
 #include "launcher/download/local_file.h"
 #include "launcher/download/resume_record.h"
+#include "launcher/download/url_escape.h"
 
 namespace {
 
 constexpr uint32_t kRecordIntervalMillis = 1000;
+// An attempt that ends short still shows a working mirror when it moved the segment on by an
+// eighth of what it had left, or by this much: a mirror that drops every connection after a
+// few bytes is left after its attempts, one that is merely slow or cuts long answers short is
+// not.
+constexpr int64_t kSteadyProgressBytes = int64_t{1} << 20;
+constexpr int64_t kSteadyProgressShare = 8;
 // One step waits for socket activity in slices of 500 microseconds and ends at the sixth
 // slice without any, so an idle step holds the worker for about 3 ms.
 constexpr long kActivityWaitMicros = 500;
 constexpr int kMaxIdleWaits = 5;
 // A step also ends after this long, so a fast stream neither holds the worker's other tasks
-// nor keeps the resume records from being written.
-constexpr DWORD kMaxStepMillis = 50;
+// (the states' ticks, the game client's answers) nor keeps the resume records from being
+// written. Transfers whose data comes in after it hold still until the next step: libcurl
+// would otherwise go on reading several megabytes per transfer within one call.
+constexpr DWORD kMaxStepMillis = 20;
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kTransferTimeoutSeconds = 240;
 // libcurl allocates the receive buffer for every transfer: a large one costs a small file more
@@ -34,8 +43,6 @@ constexpr long kMaxRedirects = 10;
 // The user's limit is for all transfers together: each of the five gets a fifth of it
 // (1024 / 5 bytes per kilobyte, rounded down).
 constexpr int64_t kSpeedLimitBytesPerKilobyte = 204;
-// Mirrors come from the directory service: nothing but HTTP(S) is followed.
-constexpr const char* kAllowedProtocols = "http,https";
 
 bool IsAnswerHeader(std::string_view line, std::string_view name) {
   if (line.size() <= name.size() || line[name.size()] != ':') return false;
@@ -84,31 +91,95 @@ void DownloadManager::Pump() {
   // The step's clock, also for the speed samples that the states bring between steps.
   tick_ = DownloadTickNow();
   if (speedLimitChanged_.exchange(false)) ApplySpeedLimitChange();
-  if (pendingTasks_.empty() && activeTasks_.empty() && verifyingFiles_.empty()) return;
+  if (pendingTasks_.empty() && activeTasks_.empty() && verifyingFiles_.empty() && checkingFiles_.empty()) return;
+  CheckFoundFiles();
   StartPendingTasks();
+  ReleaseStepHolds();
   ResumeDueTransfers();
   RunTransfers();
   RecordQuietTransfers();
   CheckVerifiedFiles();
+  digester_.WakeThreads();
 }
 
 void DownloadManager::RunTransfers() {
-  const DWORD stepStart = GetTickCount();
+  stepStart_ = GetTickCount();
+  inStep_ = true;
+  struct StepEnd {
+    bool& inStep;
+    ~StepEnd() { inStep = false; }
+  } stepEnd{inStep_};
   int idleWaits = 0;
   while (running_ && !activeTasks_.empty()) {
     int stillRunning = 0;
     if (curl_multi_perform(multiHandle_.get(), &stillRunning) != CURLM_OK) return;
+    StopSupersededTransfers();
+    if (mirrorProtocolLearned_) StartWaitingTransfersAlone();
     // Finished transfers free their slot at once, so queued segments and small files keep
     // all five slots busy.
     const bool finished = CollectFinishedTransfers();
     if (finished) StartPendingTasks();
     ResumeDueTransfers();
-    if (GetTickCount() - stepStart >= kMaxStepMillis) return;
+    if (StepIsOver()) return;
     if (finished) continue;
     if (stillRunning == 0) return;
     bool failed = false;
     if (WaitForActivity(failed)) continue;
     if (failed || ++idleWaits > kMaxIdleWaits) return;
+  }
+}
+
+void DownloadManager::StopSupersededTransfers() {
+  // Transfers leave the multi handle here, after curl_multi_perform, never from its callbacks.
+  for (size_t i = 0; i < activeTasks_.size();) {
+    if (!activeTasks_[i]->superseded) {
+      ++i;
+      continue;
+    }
+    TaskPointer task;
+    {
+      zbase::AutoLock hold(lock_);
+      task = std::move(activeTasks_[i]);
+      activeTasks_.erase(activeTasks_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    FinishTask(std::move(task), kDownloadSucceeded, "replace", false);
+  }
+}
+
+void DownloadManager::NoteMirrorProtocol(const DownloadTask& task, std::string_view statusLine) {
+  const std::string& mirror = (*task.mirrors)[task.mirrorIndex];
+  if (mirrorMultiplexes_.count(mirror)) return;
+  mirrorMultiplexes_[mirror] = !statusLine.starts_with("HTTP/1.");
+  mirrorProtocolLearned_ = true;
+}
+
+void DownloadManager::StartWaitingTransfersAlone() {
+  mirrorProtocolLearned_ = false;
+  for (const TaskPointer& task : activeTasks_) {
+    if (!task->waitsToShare || task->answerBegan) continue;
+    auto known = mirrorMultiplexes_.find((*task->mirrors)[task->mirrorIndex]);
+    if (known == mirrorMultiplexes_.end() || known->second) continue;
+    // Only one that has not sent its request yet (it may have found a connection meanwhile)
+    // starts over, on a connection of its own.
+    CURL* handle = task->handle.get();
+    long requestBytes = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes) != CURLE_OK || requestBytes != 0) continue;
+    curl_multi_remove_handle(multiHandle_.get(), handle);
+    curl_easy_setopt(handle, CURLOPT_PIPEWAIT, 0L);
+    task->waitsToShare = false;
+    curl_multi_add_handle(multiHandle_.get(), handle);
+  }
+}
+
+bool DownloadManager::StepIsOver() const { return inStep_ && GetTickCount() - stepStart_ >= kMaxStepMillis; }
+
+void DownloadManager::ReleaseStepHolds() {
+  if (paused_) return;
+  for (const TaskPointer& task : activeTasks_) {
+    if (!task->heldForStep) continue;
+    task->heldForStep = false;
+    // libcurl hands over the chunk it kept at once, from within this call.
+    curl_easy_pause(task->handle.get(), CURLPAUSE_CONT);
   }
 }
 
@@ -205,7 +276,7 @@ bool DownloadManager::StartTask(DownloadTask& task, std::string& error) {
   task.handle = std::move(idleHandles_.front());
   idleHandles_.pop_front();
 
-  std::string url = JoinUrl((*task.mirrors)[task.mirrorIndex], task.urlPath);
+  std::string url = JoinUrl((*task.mirrors)[task.mirrorIndex], EscapeUrlPath(task.urlPath));
   if (host_ && host_->UseWebExtraParam()) url += "?t=" + std::to_string(tick_);
   if (!ConfigureTransfer(task, url)) return startFailed("cannot set up the transfer of " + url);
   if (curl_multi_add_handle(multiHandle_.get(), task.handle.get()) != CURLM_OK) {
@@ -216,7 +287,15 @@ bool DownloadManager::StartTask(DownloadTask& task, std::string& error) {
 
 bool DownloadManager::ConfigureTransfer(DownloadTask& task, const std::string& url) {
   task.errorBuffer[0] = '\0';
+  // The time since the last save counts from the transfer's start, not from its queueing.
+  task.lastFlushTick = tick_;
   task.beginAtStart = task.begin;
+  task.remainingAtStart = task.end - task.begin + 1;
+  task.attemptProgress = 0;
+  // A mirror known not to multiplex gets a connection per transfer at once.
+  auto known = mirrorMultiplexes_.find((*task.mirrors)[task.mirrorIndex]);
+  task.waitsToShare = known == mirrorMultiplexes_.end() || known->second;
+  task.answerBegan = false;
   task.answerStart = -1;
   task.answerTotal = -1;
   task.answerChecked = false;
@@ -232,6 +311,7 @@ bool DownloadManager::ConfigureTransfer(DownloadTask& task, const std::string& u
          curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str()) == CURLE_OK &&
+         curl_easy_setopt(handle, CURLOPT_PIPEWAIT, task.waitsToShare ? 1L : 0L) == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, task.errorBuffer) == CURLE_OK;
 }
 
@@ -240,16 +320,11 @@ void DownloadManager::FillHandlePool() {
     EasyHandle handle(curl_easy_init());
     if (!handle) return;
     CURL* easy = handle.get();
-    // HTTP/2 where the mirror speaks it; transfers then share its connection once it is up.
-    // No CURLOPT_PIPEWAIT: with it, every transfer to a plain HTTP/1.1 mirror waits until the
-    // first one has ended, to learn whether it could share its connection.
+    // HTTP/2 where the mirror speaks it, and then one connection that every transfer shares:
+    // a transfer waits for the connection being set up rather than opening one of its own.
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_2_0});
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    // An error answer fails the transfer before its body could reach the file.
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    SetPeerChecks(easy);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadManager::FileWriteCallback);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &DownloadManager::HeaderCallback);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
@@ -307,6 +382,10 @@ void DownloadManager::OnTransferDone(CURL* handle, CURLcode result) {
     }
   }
 
+  if (task->superseded) {
+    FinishTask(std::move(task), kDownloadSucceeded, "replace", false);
+    return;
+  }
   // A complete segment counts whatever the transfer reported: a transfer that delivered more
   // than its range ends with a write error once the segment is full.
   if (task->begin <= task->end) {
@@ -325,6 +404,13 @@ void DownloadManager::OnTransferDone(CURL* handle, CURLcode result) {
 }
 
 void DownloadManager::RetryOrFail(TaskPointer task, CURLcode result, long status) {
+  // An answer refused for its status was ended from the write callback so that its page never
+  // reached the file: libcurl's part of the transfer went well, and the status tells the rest.
+  const bool refusedStatus = task->answerChecked && !task->answerAccepted && status != 200 && status != 206;
+  if (refusedStatus && result == CURLE_WRITE_ERROR) {
+    result = CURLE_OK;
+    task->errorBuffer[0] = '\0';
+  }
   const bool answered = result == CURLE_OK && (status == 200 || status == 206);
   int32_t code = kDownloadIncomplete;
   std::string failure;
@@ -336,8 +422,9 @@ void DownloadManager::RetryOrFail(TaskPointer task, CURLcode result, long status
     failure = std::to_string(result) + "," + std::to_string(status);
     if (task->errorBuffer[0]) failure += std::string(",") + task->errorBuffer;
   }
-  // An attempt that moved the segment on shows the mirror works: it is not held against it.
-  if (task->begin == task->beginAtStart) CountAttempt(*task);
+  // An attempt that moved the segment on steadily shows the mirror works: it is not held
+  // against it.
+  if (!MadeSteadyProgress(*task)) CountAttempt(*task);
   if (!MirrorsExhausted(*task)) {
     pendingTasks_.push_back(std::move(task));
     return;
@@ -346,6 +433,11 @@ void DownloadManager::RetryOrFail(TaskPointer task, CURLcode result, long status
   // What the segment got before it failed stays usable for a later run.
   if (task->begin != task->recordedBegin) RecordProgress(*task);
   FinishTask(std::move(task), code, failure, running_);
+}
+
+bool DownloadManager::MadeSteadyProgress(const DownloadTask& task) {
+  const int64_t steady = std::min(kSteadyProgressBytes, std::max<int64_t>(1, task.remainingAtStart / kSteadyProgressShare));
+  return task.attemptProgress >= steady;
 }
 
 bool DownloadManager::IsTaskActive(const DownloadTask* task) {
@@ -367,11 +459,15 @@ size_t DownloadManager::WriteTransferData(DownloadTask& task, const char* data, 
                 ":end:" + std::to_string(task.end) + "\n");
     return 0;
   }
-  if (!AcceptsAnswer(task)) return 0;
+  if (task.superseded || !AcceptsAnswer(task)) return 0;
   const int64_t room = task.end - task.begin + 1;
   const size_t wanted = room > 0 ? static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), room)) : 0;
   if (wanted == 0) return 0;
   // libcurl keeps a chunk it was told to pause for and offers it again when resumed.
+  if (StepIsOver()) {
+    task.heldForStep = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
   if (!task.meter.Admit(static_cast<int64_t>(wanted))) return CURL_WRITEFUNC_PAUSE;
 
   auto fail = [&](const char* what) {
@@ -393,7 +489,9 @@ size_t DownloadManager::WriteTransferData(DownloadTask& task, const char* data, 
                         written == wanted;
   // Only what reached the file counts; a failed write ends the transfer, and the segment goes
   // on from its new begin in the next attempt.
+  FeedDigest(task.localPath, task.begin, data, written);
   task.begin += written;
+  task.attemptProgress += written;
   task.filePosition = complete ? task.begin : -1;
   NoteProgress(task);
   if (!complete) {
@@ -413,10 +511,63 @@ bool DownloadManager::AcceptsAnswer(DownloadTask& task) {
   task.answerChecked = true;
   long status = 0;
   curl_easy_getinfo(task.handle.get(), CURLINFO_RESPONSE_CODE, &status);
-  // A 200 is the whole file: right only for a request from offset 0. A 206 must hold the
-  // range that was asked for.
-  task.answerAccepted = status == 206 ? task.answerStart == task.beginAtStart : status == 200 && task.beginAtStart == 0;
+  if (status == 206) {
+    // A part must be the range that was asked for.
+    task.answerAccepted = task.answerStart == task.beginAtStart;
+  } else if (status == 200) {
+    // The whole file: right at once for a request of the whole file; for any other range the
+    // file starts again from offset 0 with this answer.
+    if (task.beginAtStart != 0 || task.end != task.fileSize - 1) TakeWholeFile(task);
+    task.answerAccepted = true;
+  }
   return task.answerAccepted;
+}
+
+int64_t DownloadManager::CountedBytes(const DownloadTask& task) const {
+  auto record = segmentRecords_.find(task.localPath);
+  int64_t missing = 0;
+  if (record != segmentRecords_.end()) {
+    for (const SegmentInfo& segment : record->second) missing += std::max<int64_t>(0, segment.end - segment.begin + 1);
+  }
+  return std::max<int64_t>(0, task.fileSize - missing);
+}
+
+void DownloadManager::TakeWholeFile(DownloadTask& task) {
+  const std::string& localPath = task.localPath;
+  const int64_t counted = CountedBytes(task);
+  // Called from a write callback: active transfers are only marked here and leave the multi
+  // handle after curl_multi_perform; queued ones end at once.
+  for (const TaskPointer& other : activeTasks_) {
+    if (other.get() != &task && other->localPath == localPath) other->superseded = true;
+  }
+  for (auto other = pendingTasks_.begin(); other != pendingTasks_.end();) {
+    if ((*other)->localPath != localPath) {
+      ++other;
+      continue;
+    }
+    TaskPointer stopped = std::move(*other);
+    other = pendingTasks_.erase(other);
+    FinishTask(std::move(stopped), kDownloadSucceeded, "replace", false);
+  }
+  // Nothing of the file counts any more: a fresh layout, no record, a digest from offset 0.
+  segmentRecords_[localPath] =
+      task.md5.empty() ? std::vector<SegmentInfo>{{0, 0, task.fileSize - 1}} : SplitIntoSegments(task.fileSize, segmentSize_);
+  DropResumeFile(localPath);
+  FileInProgress& file = files_[localPath];
+  file.digest.reset();
+  bytesOnDisk_ -= file.bytesFoundOnDisk;
+  file.bytesFoundOnDisk = 0;
+  AddDownloadedBytes(-counted);
+
+  task.wholeFile = true;
+  task.begin = 0;
+  task.end = task.fileSize - 1;
+  task.recordedBegin = 0;
+  task.filePosition = -1;
+  task.remainingAtStart = task.fileSize;
+  // The attempt must win back what the file lost before it shows a working mirror.
+  task.attemptProgress -= counted;
+  StartDigest(task);
 }
 
 size_t DownloadManager::HeaderCallback(char* data, size_t size, size_t count, void* task) {
@@ -425,9 +576,11 @@ size_t DownloadManager::HeaderCallback(char* data, size_t size, size_t count, vo
   auto* owner = static_cast<DownloadTask*>(task);
   const std::string_view line(data, length);
   // Every answer of a redirect chain starts with its status line.
-  if (line.substr(0, 5) == "HTTP/") {
+  if (line.starts_with("HTTP/")) {
     owner->answerStart = -1;
     owner->answerTotal = -1;
+    if (!owner->answerBegan) Instance().NoteMirrorProtocol(*owner, line);
+    owner->answerBegan = true;
   }
   if (IsAnswerHeader(line, "content-range")) {
     owner->answerStart = ContentRangeStart(line);
@@ -447,6 +600,7 @@ int DownloadManager::TransferProgressCallback(void* task, curl_off_t, curl_off_t
 }
 
 bool DownloadManager::IsLastSegment(const DownloadTask& task) const {
+  if (task.wholeFile) return true;
   auto record = segmentRecords_.find(task.localPath);
   if (record == segmentRecords_.end()) return true;
   return std::none_of(record->second.begin(), record->second.end(), [&](const SegmentInfo& segment) {
@@ -458,22 +612,36 @@ void DownloadManager::NoteProgress(const DownloadTask& task) {
   auto record = segmentRecords_.find(task.localPath);
   if (record == segmentRecords_.end()) return;
   for (SegmentInfo& segment : record->second) {
-    if (segment.index == task.segmentIndex) segment.begin = task.begin;
+    if (task.wholeFile) {
+      // Recorded in the file's usual layout, so that a later run can resume it segment by
+      // segment: every segment stands where the whole-file transfer has got to within it.
+      const int64_t first = int64_t{segment.index} * segmentSize_;
+      segment.begin = std::clamp(task.begin, first, segment.end + 1);
+    } else if (segment.index == task.segmentIndex) {
+      segment.begin = task.begin;
+    }
   }
   ExtendDigest(task.localPath);
 }
 
 void DownloadManager::StartDigest(const DownloadTask& task) {
-  if (task.md5.empty() || digests_.count(task.localPath)) return;
+  if (task.md5.empty()) return;
+  FileInProgress& file = files_[task.localPath];
+  if (file.digest) return;
   if (std::shared_ptr<FileDigest> digest = digester_.Begin(task.localPath, task.fileSize)) {
-    digests_[task.localPath] = std::move(digest);
+    file.digest = std::move(digest);
     ExtendDigest(task.localPath);
   }
 }
 
+void DownloadManager::FeedDigest(const std::string& localPath, int64_t offset, const char* data, size_t length) {
+  auto file = files_.find(localPath);
+  if (file != files_.end() && file->second.digest) file->second.digest->Feed(offset, data, length);
+}
+
 void DownloadManager::ExtendDigest(const std::string& localPath) {
-  auto digest = digests_.find(localPath);
-  if (digest == digests_.end()) return;
+  auto file = files_.find(localPath);
+  if (file == files_.end() || !file->second.digest) return;
   // Everything before the first byte that some segment still waits for is final.
   int64_t finalEnd = INT64_MAX;
   if (auto record = segmentRecords_.find(localPath); record != segmentRecords_.end()) {
@@ -481,7 +649,7 @@ void DownloadManager::ExtendDigest(const std::string& localPath) {
       if (segment.begin <= segment.end) finalEnd = std::min(finalEnd, segment.begin);
     }
   }
-  digest->second->Extend(finalEnd);
+  file->second.digest->Extend(finalEnd);
 }
 
 // The file is not flushed to the disk: after a crash of the system rather than the process,
@@ -502,10 +670,18 @@ void DownloadManager::RecordQuietTransfers() {
   }
 }
 
+void DownloadManager::DropResumeFile(const std::string& localPath) {
+  auto file = files_.find(localPath);
+  if (file == files_.end() || !file->second.recordOnDisk) return;
+  DeleteResumeFile(localPath);
+  file->second.recordOnDisk = false;
+}
+
 void DownloadManager::RecordFile(const std::string& localPath, const std::string& md5) {
   auto record = segmentRecords_.find(localPath);
   if (record == segmentRecords_.end()) return;
   ReplaceResumeFile(localPath, md5, record->second);
+  files_[localPath].recordOnDisk = true;
   // The record holds every segment of the file as it stands now.
   for (const TaskPointer& task : activeTasks_) {
     if (task->localPath != localPath) continue;

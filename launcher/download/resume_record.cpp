@@ -55,8 +55,11 @@ std::string ResumeRecordPath(const std::string& localPath) { return localPath + 
 ResumeRecordState ReadResumeFile(const std::string& localPath, const std::string& md5, int64_t size,
                                  int64_t segmentSize, std::vector<SegmentInfo>& unfinished) {
   unfinished.clear();
+  std::string text;
+  if (!ReadWholeFile(ResumeRecordPath(localPath), text)) return ResumeRecordState::kAbsent;
   Json::Value root;
-  if (!ReadRecordRoot(localPath, root)) return ResumeRecordState::kUnreadable;
+  std::string error;
+  if (!ParseJson(text, root, error) || !root.isObject()) return ResumeRecordState::kUnreadable;
   const Json::Value* entries = FindMember(root, kInfoListKey);
   if (!NamesMd5(root, md5) || !entries || !entries->isArray()) return ResumeRecordState::kForeign;
   if (static_cast<int64_t>(entries->size()) > SegmentCount(size, segmentSize)) return ResumeRecordState::kForeign;

@@ -21,7 +21,9 @@ inline constexpr const char* kResumeRecordReplacementSuffix = ".new";
 std::string ResumeRecordPath(const std::string& localPath);
 
 enum class ResumeRecordState {
-  // There is no record, or it cannot be read or parsed: it says nothing about the file.
+  // There is no record (or none that can be read).
+  kAbsent,
+  // There is a record, but it does not parse: it says nothing about the file.
   kUnreadable,
   // The record belongs to another file (another MD5) or does not fit the file's layout: the
   // bytes on disk cannot be trusted.

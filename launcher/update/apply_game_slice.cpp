@@ -20,8 +20,10 @@ namespace {
 
 constexpr float kWholeProgress = 100.0f;
 
-// Applies one game file; false, with the failure listed, when it could not be.
-bool ApplyGameFile(const std::string& path, const FileInfo& info, bool patched, std::vector<std::string>& failed) {
+// Applies one game file; false, with the failure listed, when it could not be. `known` is what
+// this run verified of it already, which is not read again.
+bool ApplyGameFile(const std::string& path, const FileInfo& info, bool patched, const KnownContent* known,
+                   std::vector<std::string>& failed) {
   if (!IsSafeRelativePath(path)) {
     failed.push_back(path);
     return false;
@@ -29,11 +31,15 @@ bool ApplyGameFile(const std::string& path, const FileInfo& info, bool patched, 
   const std::string source = UpdateFilePath(path);
   const std::string target = InstalledFilePath(kGameStage, path);
   CreateParentFolder(target);
-  if (FileHasContent(target, info)) {
+  // Fetched in this run: the installed file was found not to be the new one, and the transfer
+  // (the file, or the patch that makes it) has its MD5.
+  const bool inPlace = known ? *known == KnownContent::kInPlace : FileHasContent(target, info);
+  if (inPlace) {
     // Put in place by an earlier run that stopped before recording it.
     DeleteLocalFile(source);
   } else {
-    if (!FileHasContent(source, info)) {
+    const bool sourceReady = known ? *known == KnownContent::kFetched : FileHasContent(source, info);
+    if (!sourceReady) {
       const int32_t patchCode = patched ? MakeFileFromPatch(PatchBasePath(kGameStage, path), source, info) : -1;
       if (!patched || patchCode != 0) {
         failed.push_back(patched ? path + "(" + std::to_string(patchCode) + ")" : path);
@@ -91,7 +97,11 @@ void ApplyGameUpdateSlice(ApplyUpdateState& state) {
     state.queue.pop_front();
     const auto entry = update.find(path);
     if (entry == update.end()) continue;
-    if (!ApplyGameFile(path, entry->second, patchesUsed && patches.count(path) != 0, state.failed)) continue;
+    const auto known = state.known.find(path);
+    if (!ApplyGameFile(path, entry->second, patchesUsed && patches.count(path) != 0,
+                       known == state.known.end() ? nullptr : &known->second, state.failed)) {
+      continue;
+    }
     state.applyList.fileList.push_back(path);
     const float left = static_cast<float>(state.queue.size()) * kWholeProgress / static_cast<float>(state.total);
     model.NotifyMainWindow(LauncherMessage::CheckProgress, 0, static_cast<LPARAM>(kWholeProgress - left));

@@ -54,13 +54,16 @@ void ApplyLauncherUpdate(ApplyUpdateState& state) {
     const std::string source = UpdateFilePath(path);
     const std::string target = InstalledFilePath(kLauncherStage, path);
     CreateParentFolder(target);
+    // What this run verified of the file already is not read again.
+    const auto found = state.known.find(path);
+    const KnownContent* known = found == state.known.end() ? nullptr : &found->second;
     // A font is installed elsewhere; anything else already in place was put there by an
     // earlier run.
     const bool font = IsFontFile(path);
-    if (!font && FileHasContent(target, info)) continue;
+    if (!font && (known ? *known == KnownContent::kInPlace : FileHasContent(target, info))) continue;
     const bool patched = patchesUsed && patches.count(path) != 0;
     if (patched) patchFiles.push_back(PatchFilePath(source));
-    if (!FileHasContent(source, info)) {
+    if (!(known ? *known == KnownContent::kFetched : FileHasContent(source, info))) {
       if (!patched) {
         errors += " " + path;
         continue;

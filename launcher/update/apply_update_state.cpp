@@ -7,7 +7,7 @@
 #include "launcher/patch/cancel_requested.h"
 #include "launcher/update/later_states.h"
 
-ApplyUpdateState::ApplyUpdateState(int32_t stage) : State(stage) {}
+ApplyUpdateState::ApplyUpdateState(int32_t stage, KnownContents known) : State(stage), known(std::move(known)) {}
 
 int32_t ApplyUpdateState::GetId() const { return kApplyUpdateStateId; }
 

@@ -6,13 +6,16 @@
 // When every file is in place the fetched version map replaces the installed one.
 //
 // A file counts as applied only once the installed copy has the MD5 the new version map names;
-// one that has it already is skipped.
+// one that has it already is skipped. What the download state verified in this run (a transfer
+// checked by its MD5, an installed copy found to be the new one) is not read again: only files
+// found from an earlier run are checked here.
 //
 // Threads: worker only (the streaming applier reads CancelRequested, set by the UI thread).
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,9 +26,20 @@
 // A game slice goes on with the next file while less than this has passed since it began.
 inline constexpr uint32_t kApplySliceMillis = 1000;
 
+// What the download state verified of an update's entries in this run, by relative path.
+enum class KnownContent {
+  // The whole new file arrived in "update" with its MD5.
+  kFetched,
+  // Its patch arrived with its MD5 (the file it makes is checked as it is made).
+  kPatchFetched,
+  // The installed file is the new one already.
+  kInPlace,
+};
+using KnownContents = std::map<std::string, KnownContent>;
+
 class ApplyUpdateState : public State {
  public:
-  explicit ApplyUpdateState(int32_t stage);
+  explicit ApplyUpdateState(int32_t stage, KnownContents known = {});
 
   int32_t GetId() const override;
   // Launcher stage: applies the update. Game stage: lists the files to apply, leaving out those
@@ -41,6 +55,7 @@ class ApplyUpdateState : public State {
   std::deque<std::string> queue;
   std::vector<std::string> failed;
   ApplyList applyList;
+  KnownContents known;
 };
 
 // The whole launcher update in one call: sets the state's result (1, or -1 with "Apply Failed"

@@ -1,6 +1,5 @@
 #include "launcher/update/pre_download_takeover.h"
 
-#include "base/md5.h"
 #include "base/path_text.h"
 #include "base/safe_relative_path.h"
 #include "base/whole_file.h"
@@ -8,18 +7,6 @@
 #include "launcher/download/download_manager.h"
 #include "launcher/download/local_file.h"
 #include "launcher/download/resume_record.h"
-
-namespace {
-
-// The file moved over complete: whether it may count as fetched.
-bool CompleteFileTaken(const std::string& target, const std::string& md5) {
-  if (!LauncherData::Instance().PreDlcCheck) return true;
-  std::string actual;
-  int64_t size = 0;
-  return FileMatchesMd5(target, md5, actual, size);
-}
-
-}  // namespace
 
 bool TakePreDownloadedFile(const std::string& preDownloadFolder, const std::string& updateFolder,
                            const std::string& name, const std::string& md5) {
@@ -46,5 +33,8 @@ bool TakePreDownloadedFile(const std::string& preDownloadFolder, const std::stri
     MoveLocalFile(sourceRecord, targetRecord);
     return false;
   }
-  return CompleteFileTaken(target, md5);
+  // The file moved over complete counts as fetched, unless the servers ask for a check: then
+  // its transfer checks its MD5 (off the worker) before anything is fetched, and fetches it
+  // again only when it is damaged.
+  return !LauncherData::Instance().PreDlcCheck;
 }

@@ -11,8 +11,8 @@
 // `updateFolder` (with its resume record when it is unfinished), unless the update folder holds
 // a better start already: an unfinished file of the same content whose pre-downloaded copy is
 // unfinished too, or a finished file. True when the file is now complete there and needs no
-// transfer; with the remote option "PreDlcCheck" only when its MD5 is right too (a damaged
-// file is fetched again). Folders and paths are narrow (ANSI code page); an `md5` that is not a
+// transfer; never with the remote option "PreDlcCheck", which has the file's transfer check its
+// MD5 first (a damaged file is fetched again, a sound one is not). Folders and paths are narrow (ANSI code page); an `md5` that is not a
 // digest text, or a `name` that would leave the update folder, takes nothing over.
 bool TakePreDownloadedFile(const std::string& preDownloadFolder, const std::string& updateFolder,
                            const std::string& name, const std::string& md5);

@@ -1,10 +1,13 @@
 #include "launcher/update/update_files.h"
 
+#include <algorithm>
+
 #include "base/launcher_dirs.h"
 #include "base/md5.h"
 #include "base/path_text.h"
 #include "base/text_encoding.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/download/download_manager.h"
 #include "launcher/download/local_file.h"
 #include "launcher/patch/patch_in_memory.h"
 #include "launcher/update/patch_names.h"
@@ -55,6 +58,31 @@ bool FileHasContent(const std::string& path, const FileInfo& info) {
 
 CopyCheck ContentCheck(const FileInfo& info) {
   return [&info](const std::wstring& copy) { return FileHasContent(MultiByteFromWide(copy, kAnsiCodePage), info); };
+}
+
+void FileContentCheck::Start(const std::string& path, const std::vector<int64_t>& sizes) {
+  started_ = true;
+  size_ = LocalFileSize(path);
+  if (size_ < 0 ||
+      std::none_of(sizes.begin(), sizes.end(), [this](int64_t size) { return SizesAgree(size_, size); })) {
+    return;
+  }
+  digest_ = DownloadManager::Instance().DigestFile(path, size_);
+  if (digest_) return;
+  // No digest thread can run: the file is read here after all.
+  int64_t size = 0;
+  FileMatchesMd5(path, "", md5_, size);
+}
+
+bool FileContentCheck::Ready() {
+  if (!digest_) return started_;
+  if (!digest_->Result(md5_)) return false;
+  digest_.reset();
+  return true;
+}
+
+bool FileContentCheck::Has(const FileInfo& info) const {
+  return SizesAgree(size_, info.size) && !md5_.empty() && md5_ == info.md5.str();
 }
 
 int32_t MakeFileFromPatch(const std::string& oldPath, const std::string& newPath, const FileInfo& info) {

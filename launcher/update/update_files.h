@@ -6,10 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/file_replace.h"
 #include "launcher/core/version_map.h"
+
+class FileDigest;
 
 // The code a failed patch has when the in-memory applier made it (the streaming applier reports
 // its own codes).
@@ -31,12 +35,33 @@ std::string GameFileAliasPath(const std::string& relativePath);
 std::string PatchBasePath(int32_t stage, const std::string& relativePath);
 
 // True when the file at `path` has the entry's size (modulo 2^32, as maps store it) and MD5.
-// Only a file of the right size is read.
+// Only a file of the right size is read, on the calling thread.
 bool FileHasContent(const std::string& path, const FileInfo& info);
 
 // The check that a copy made beside its target (file_replace.h) holds the entry's content; the
 // entry must outlive it.
 CopyCheck ContentCheck(const FileInfo& info);
+
+// What a file on disk holds, learned without reading it on the worker: its size at once, and
+// its MD5 from the download manager's digest threads when the size is one of those asked
+// about, so that checking a large installation never stalls the worker's tick.
+class FileContentCheck {
+ public:
+  // Reads the size of the file at `path`; digests it when the size agrees with one of `sizes`
+  // (modulo 2^32, as maps store sizes).
+  void Start(const std::string& path, const std::vector<int64_t>& sizes);
+  bool started() const { return started_; }
+  // True once the answer is known.
+  bool Ready();
+  // After Ready: the file has the entry's size and MD5.
+  bool Has(const FileInfo& info) const;
+
+ private:
+  bool started_ = false;
+  int64_t size_ = -1;
+  std::shared_ptr<FileDigest> digest_;
+  std::string md5_;
+};
 
 // Makes the file at `newPath` from the old file and the patch at `newPath` plus the patch suffix:
 // with the in-memory applier when the remote patch option is 1, else with the streaming one. The

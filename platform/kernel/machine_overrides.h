@@ -15,6 +15,8 @@ struct DiskSpace {
 };
 
 // Whether a test holds any file locked; when none does, no path needs to be made canonical.
+// Asked on every file open, deletion and move: the locks are read once per process and
+// session folder, so a process sees those placed before its first file operation and its own.
 bool AnyPathLockedForTesting();
 // The path is the canonical host path (CanonicalHostPath in file_sharing.h).
 bool IsPathLockedForTesting(const std::string& canonicalHostPath);

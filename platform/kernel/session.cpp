@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +13,7 @@ namespace {
 
 std::mutex g_lock;
 std::string* g_dir = nullptr;  // leaked on purpose: used by static destructors too
+std::atomic<uint64_t> g_generation{0};
 
 std::string ChooseDir() {
   if (const char* chosen = std::getenv(kSessionDirVariable); chosen && *chosen) {
@@ -60,6 +62,9 @@ void ResetSessionDirForTesting() {
   std::lock_guard<std::mutex> guard(g_lock);
   delete g_dir;
   g_dir = nullptr;
+  g_generation.fetch_add(1, std::memory_order_acq_rel);
 }
+
+uint64_t SessionGeneration() { return g_generation.load(std::memory_order_acquire); }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // else under /tmp. Tests give every test its own folder, so runs never see each other.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -22,5 +23,9 @@ bool MakeHostDirs(const std::string& path);
 // Re-reads the environment variable. For tests that switch session folders between cases
 // in one process; callers make sure no other thread uses the old folder any more.
 void ResetSessionDirForTesting();
+
+// Changes whenever the session folder may have changed (ResetSessionDirForTesting), so that
+// what was read from the old folder is read again.
+uint64_t SessionGeneration();
 
 }  // namespace platform

@@ -8,7 +8,8 @@ namespace platform::testing {
 
 // Holds the file (Windows path; it need not exist) as another process would that opened it
 // without sharing: opening, deleting, moving or copying onto it fails with
-// ERROR_SHARING_VIOLATION until it is unlocked.
+// ERROR_SHARING_VIOLATION until it is unlocked. A child process sees the locks placed before
+// it started.
 void LockFile(std::wstring_view path);
 void UnlockFile(std::wstring_view path);
 

@@ -3,13 +3,20 @@
 // letter, total bytes, free bytes), "registry_writes_denied" (present or not),
 // "user_locale" (the locale name, when present) and "missing_functions" (one "module function"
 // per line, the module's file name in lower case).
+//
+// Every file open, deletion and move asks for the locked files, so they are read once per
+// process and session folder and kept in memory; this process's own LockFile and UnlockFile
+// change the copy as well as the file. A process thus sees the locks placed before its first
+// file operation and those it places itself.
 #include "platform/kernel/machine_overrides.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cwctype>
 #include <fstream>
+#include <optional>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -71,17 +78,54 @@ std::vector<std::string> WithoutDrive(const std::vector<std::string>& lines, wch
   return kept;
 }
 
+// The locked files of the current session folder, read on first use.
+class LockedFiles {
+ public:
+  bool Any() {
+    std::lock_guard<std::mutex> guard(lock_);
+    Load();
+    return !paths_.empty();
+  }
+  bool Contains(const std::string& canonicalHostPath) {
+    std::lock_guard<std::mutex> guard(lock_);
+    Load();
+    return std::find(paths_.begin(), paths_.end(), canonicalHostPath) != paths_.end();
+  }
+  // The file changed by this process (under the write lock): the copy follows.
+  void Replace(std::vector<std::string> paths) {
+    std::lock_guard<std::mutex> guard(lock_);
+    paths_ = std::move(paths);
+    generation_ = SessionGeneration();
+  }
+
+ private:
+  void Load() {
+    const uint64_t generation = SessionGeneration();
+    if (generation_ == generation) return;
+    paths_ = ReadLines(kLockedFiles);
+    generation_ = generation;
+  }
+
+  std::mutex lock_;
+  std::optional<uint64_t> generation_;
+  std::vector<std::string> paths_;
+};
+
+LockedFiles& Locks() {
+  static LockedFiles* locks = new LockedFiles;  // outlives every static destructor
+  return *locks;
+}
+
+void WriteLockedFiles(const std::vector<std::string>& lines) {
+  WriteLines(kLockedFiles, lines);
+  Locks().Replace(lines);
+}
+
 }  // namespace
 
-bool AnyPathLockedForTesting() { return access(OverridePath(kLockedFiles).c_str(), F_OK) == 0; }
+bool AnyPathLockedForTesting() { return Locks().Any(); }
 
-bool IsPathLockedForTesting(const std::string& canonicalHostPath) {
-  if (!AnyPathLockedForTesting()) return false;
-  for (const std::string& line : ReadLines(kLockedFiles)) {
-    if (line == canonicalHostPath) return true;
-  }
-  return false;
-}
+bool IsPathLockedForTesting(const std::string& canonicalHostPath) { return Locks().Contains(canonicalHostPath); }
 
 std::optional<DiskSpace> DiskSpaceOverride(wchar_t drive) {
   if (access(OverridePath(kDiskSpace).c_str(), F_OK) != 0) return std::nullopt;
@@ -122,13 +166,13 @@ void LockFile(std::wstring_view path) {
   std::string canonical = CanonicalHostPath(HostPathFromWindows(path));
   std::vector<std::string> lines = WithoutLine(ReadLines(kLockedFiles), canonical);
   lines.push_back(canonical);
-  WriteLines(kLockedFiles, lines);
+  WriteLockedFiles(lines);
 }
 
 void UnlockFile(std::wstring_view path) {
   std::lock_guard<std::mutex> guard(g_writeLock);
   std::string canonical = CanonicalHostPath(HostPathFromWindows(path));
-  WriteLines(kLockedFiles, WithoutLine(ReadLines(kLockedFiles), canonical));
+  WriteLockedFiles(WithoutLine(ReadLines(kLockedFiles), canonical));
 }
 
 void SetDiskSpace(wchar_t drive, uint64_t totalBytes, uint64_t freeBytes) {

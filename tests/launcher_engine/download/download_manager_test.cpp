@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,11 +152,12 @@ TEST_F(DownloadTest, FailureOnEveryMirrorIsReportedAndTraced) {
   ASSERT_TRUE(PumpUntilOutcomes(1));
 
   EXPECT_EQ(Outcomes()[0].code, kDownloadTransferFailed);
-  EXPECT_EQ(Outcomes()[0].message.rfind("22,500,", 0), 0u) << Outcomes()[0].message;
+  // libcurl's part went well (0), the server answered 500.
+  EXPECT_EQ(Outcomes()[0].message, "0,500");
   EXPECT_EQ(server_.RequestCount(path), kAttemptsPerMirror);
   // The error page never reached the file.
   EXPECT_EQ(LocalFileText("out\\a.pak"), "");
-  EXPECT_NE(LocalFileText("save\\dltrace.log").find("a.pak:22,500,"), std::string::npos);
+  EXPECT_NE(LocalFileText("save\\dltrace.log").find("a.pak:0,500\n"), std::string::npos);
 }
 
 TEST_F(DownloadTest, InitEmptiesTheTraceLog) {
@@ -178,10 +180,6 @@ TEST_F(DownloadTest, AnswersThatAreNotTheAskedRangeAreNeverWritten) {
     std::function<void(const std::string& path)> arrange;
   };
   const Case cases[] = {
-      {"the whole file for a range", [&](const std::string& path) {
-         server_.AddFile(path, bytes);
-         server_.AddFault(HttpFaultRule::IgnoreRange(path));
-       }},
       {"another range", [&](const std::string& path) {
          server_.SetHandler(path, answer(206, {{"Content-Range", "bytes 0-99/" + std::to_string(size)}},
                                          bytes.substr(0, 100)));
@@ -218,47 +216,79 @@ TEST_F(DownloadTest, AnswersThatAreNotTheAskedRangeAreNeverWritten) {
   }
 }
 
-TEST_F(DownloadTest, ServerIgnoringRangesServesOnlyWhatStartsAtZero) {
-  const int64_t size = 2 * kSegment + 10;
+// A mirror that ignores Range answers every segment with the whole file: the first such answer
+// fetches the file from offset 0, the file's other segments stop, and the MD5 decides.
+TEST_F(DownloadTest, AMirrorIgnoringRangesServesEachFileWholeInOneTransfer) {
+  const int64_t size = 3 * kSegment + 10;
   const std::string bytes = PatternBytes(size, 5);
-  const std::string path = Serve("a.pak", bytes);
   const std::string smallBytes = PatternBytes(500, 6);
-  const std::string smallPath = Serve("small.pak", smallBytes);
-  server_.AddFault(HttpFaultRule::IgnoreRange(path));
-  server_.AddFault(HttpFaultRule::IgnoreRange(smallPath));
-
-  Download("small.pak", "small.pak", Md5Text(smallBytes), 500, 1);
-  Download("a.pak", "a.pak", Md5Text(bytes), size, 2);
-  ASSERT_TRUE(PumpUntilOutcomes(3));
-
-  // The whole file from offset 0 is right for a file of one segment. The first segment of the
-  // large file took its part of the whole answer; the others failed without writing a byte.
-  for (const FileOutcome& outcome : Outcomes()) {
-    if (outcome.user == 1) {
-      EXPECT_EQ(outcome.code, kDownloadSucceeded);
-      continue;
+  struct Case {
+    const char* name;
+    // What a run before left: the file's bytes on disk and its record.
+    std::string onDisk;
+    std::string record;
+  };
+  std::string halfDone = bytes.substr(0, 2 * kSegment);
+  std::fill(halfDone.begin() + kSegment / 2, halfDone.begin() + kSegment, '\0');
+  const Case cases[] = {
+      {"a fresh download", "", ""},
+      {"a resumed download",
+       halfDone,
+       RecordText(Md5Text(bytes), EntryText(0, kSegment / 2, kSegment - 1) + "," + EntryText(2, 2 * kSegment, 3 * kSegment - 1) +
+                                      "," + EntryText(3, 3 * kSegment, size - 1))},
+  };
+  int number = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Outcomes().clear();
+    const std::string name = "ignoring" + std::to_string(++number);
+    const std::string path = Serve(name + ".pak", bytes);
+    const std::string smallPath = Serve(name + "-small.pak", smallBytes);
+    server_.AddFault(HttpFaultRule::IgnoreRange(path));
+    server_.AddFault(HttpFaultRule::IgnoreRange(smallPath));
+    if (!test.record.empty()) {
+      ASSERT_TRUE(WriteWholeFile(name + ".pak", test.onDisk));
+      ASSERT_TRUE(WriteWholeFile(name + ".pak.cfg", test.record));
+      ASSERT_TRUE(WriteWholeFile(name + "-small.pak", smallBytes.substr(0, 200)));
+      ASSERT_TRUE(WriteWholeFile(name + "-small.pak.cfg",
+                                 RecordText(Md5Text(smallBytes), EntryText(0, 200, 499))));
     }
-    EXPECT_EQ(outcome.code, kDownloadTransferFailed);
-    EXPECT_EQ(outcome.message.rfind("23,200", 0), 0u) << outcome.message;
-  }
-  EXPECT_EQ(std::count_if(Outcomes().begin(), Outcomes().end(), [](const FileOutcome& o) { return o.user == 2; }), 2);
-  EXPECT_EQ(LocalFileText("small.pak"), smallBytes);
-  const std::string partial = LocalFileText("a.pak");
-  ASSERT_GE(partial.size(), static_cast<size_t>(kSegment));
-  EXPECT_EQ(partial.substr(0, kSegment), bytes.substr(0, kSegment));
-  EXPECT_EQ(partial.find_first_not_of('\0', kSegment), std::string::npos);
+    const int64_t downloadedBefore = manager().downloadedBytes();
 
-  // A later run against a sound server fetches only the two failed segments.
-  server_.ClearFaults();
-  Outcomes().clear();
-  const size_t asked = server_.RequestCount(path);
+    Download(name + "-small.pak", name + "-small.pak", Md5Text(smallBytes), 500, 1);
+    Download(name + ".pak", name + ".pak", Md5Text(bytes), size, 2);
+    ASSERT_TRUE(PumpUntilOutcomes(2));
+    for (int i = 0; i < 20; ++i) manager().Pump();
+
+    ASSERT_EQ(Outcomes().size(), 2u);
+    for (const FileOutcome& outcome : Outcomes()) EXPECT_EQ(outcome.code, kDownloadSucceeded) << outcome.message;
+    EXPECT_EQ(LocalFileText(name + "-small.pak"), smallBytes);
+    EXPECT_EQ(LocalFileText(name + ".pak"), bytes);
+    EXPECT_EQ(LocalFileText(name + ".pak.cfg"), "<missing>");
+    EXPECT_EQ(LocalFileText(name + "-small.pak.cfg"), "<missing>");
+    // Each file counts once, whatever was on disk before.
+    EXPECT_EQ(manager().downloadedBytes() - downloadedBefore, size + 500);
+    // Segments asked for at the same moment may each have been answered, but only one answer
+    // was taken, and no segment was asked for again.
+    EXPECT_EQ(server_.RequestCount(smallPath), 1);
+    EXPECT_LE(server_.RequestCount(path), 4);
+    const std::vector<std::string> ranges = RangesAsked(server_, path);
+    EXPECT_EQ(std::set<std::string>(ranges.begin(), ranges.end()).size(), ranges.size());
+  }
+}
+
+// A 200 whose body is not the file is taken like any whole answer; the MD5 check refuses it.
+TEST_F(DownloadTest, AWholeAnswerThatIsNotTheFileFailsItsCheck) {
+  const int64_t size = 2 * kSegment;
+  const std::string bytes = PatternBytes(size, 26);
+  const std::string path = Serve("a.pak", PatternBytes(size, 27));
+  server_.AddFault(HttpFaultRule::IgnoreRange(path));
+
   Download("a.pak", "a.pak", Md5Text(bytes), size);
   ASSERT_TRUE(PumpUntilOutcomes(1));
-  EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
-  EXPECT_EQ(LocalFileText("a.pak"), bytes);
-  const std::vector<std::string> ranges = RangesAsked(server_, path);
-  EXPECT_EQ(Sorted({ranges.begin() + asked, ranges.end()}),
-            Sorted({RangeHeader(kSegment, 2 * kSegment - 1), RangeHeader(2 * kSegment, size - 1)}));
+
+  EXPECT_EQ(Outcomes()[0].code, kDownloadMd5Mismatch);
+  EXPECT_EQ(Outcomes()[0].message, kMd5MismatchMessage);
 }
 
 TEST_F(DownloadTest, FileWithoutMd5ThatStaysShortIsNoSuccess) {
@@ -270,7 +300,7 @@ TEST_F(DownloadTest, FileWithoutMd5ThatStaysShortIsNoSuccess) {
   ASSERT_TRUE(PumpUntilOutcomes(1));
 
   EXPECT_EQ(Outcomes()[0].code, kDownloadTransferFailed);
-  EXPECT_EQ(Outcomes()[0].message.rfind("22,416", 0), 0u) << Outcomes()[0].message;
+  EXPECT_EQ(Outcomes()[0].message, "0,416");
   EXPECT_EQ(RangesAsked(server_, path).front(), RangeHeader(0, 2999));
   EXPECT_EQ(LocalFileText("a.txt"), bytes);
 }
@@ -397,6 +427,7 @@ TEST_F(DownloadTest, CompleteFileWithAFinishedRecordIsNotFetchedAgain) {
                              RecordText(Md5Text(bytes), EntryText(1, 2 * kSegment, 2 * kSegment - 1))));
 
   Download("a.pak", "a.pak", Md5Text(bytes), size);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
 
   ASSERT_EQ(Outcomes().size(), 1u);
   EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
@@ -405,7 +436,7 @@ TEST_F(DownloadTest, CompleteFileWithAFinishedRecordIsNotFetchedAgain) {
   EXPECT_EQ(LocalFileText("a.pak.cfg"), "<missing>");
 }
 
-TEST_F(DownloadTest, FilesThatNeedNoTransferAreDoneAtOnce) {
+TEST_F(DownloadTest, FilesThatNeedNoTransferAreDoneWithoutOne) {
   const std::string present = PatternBytes(5000, 15);
   const std::string emptyMd5 = Md5Text("");
   struct Case {
@@ -436,6 +467,8 @@ TEST_F(DownloadTest, FilesThatNeedNoTransferAreDoneAtOnce) {
     }
 
     Download("x.pak", test.localPath, test.md5, test.size);
+    // A file of the right size is digested off the worker: its outcome comes with a Pump.
+    ASSERT_TRUE(PumpUntilOutcomes(1));
 
     ASSERT_EQ(Outcomes().size(), 1u);
     EXPECT_EQ(Outcomes()[0].code, test.code);
@@ -452,10 +485,11 @@ TEST_F(DownloadTest, FilesThatNeedNoTransferAreDoneAtOnce) {
   EXPECT_EQ(Outcomes()[0].message, kNoMirrorMessage);
 }
 
-TEST_F(DownloadTest, AnAttemptThatMadeProgressDoesNotUseUpTheMirror) {
+TEST_F(DownloadTest, AnAttemptThatMadeSteadyProgressDoesNotUseUpTheMirror) {
   const std::string bytes = PatternBytes(kSegment, 16);
   const std::string path = Serve("a.pak", bytes);
-  for (int nth = 1; nth <= 4; ++nth) server_.AddFault(HttpFaultRule::CutShort(path, 1000, nth));
+  // Each answer breaks off after 12000 bytes, more than an eighth of what the segment has left.
+  for (int nth = 1; nth <= 4; ++nth) server_.AddFault(HttpFaultRule::CutShort(path, 12000, nth));
 
   Download("a.pak", "a.pak", Md5Text(bytes), kSegment);
   ASSERT_TRUE(PumpUntilOutcomes(1));
@@ -464,9 +498,45 @@ TEST_F(DownloadTest, AnAttemptThatMadeProgressDoesNotUseUpTheMirror) {
   EXPECT_EQ(LocalFileText("a.pak"), bytes);
   // Each attempt goes on where the last one stopped.
   EXPECT_EQ(RangesAsked(server_, path),
-            (std::vector<std::string>{RangeHeader(0, kSegment - 1), RangeHeader(1000, kSegment - 1),
-                                      RangeHeader(2000, kSegment - 1), RangeHeader(3000, kSegment - 1),
-                                      RangeHeader(4000, kSegment - 1)}));
+            (std::vector<std::string>{RangeHeader(0, kSegment - 1), RangeHeader(12000, kSegment - 1),
+                                      RangeHeader(24000, kSegment - 1), RangeHeader(36000, kSegment - 1),
+                                      RangeHeader(48000, kSegment - 1)}));
+}
+
+TEST_F(DownloadTest, AMirrorThatDropsEveryConnectionAfterAFewBytesIsLeftAfterItsAttempts) {
+  const std::string bytes = PatternBytes(kSegment, 28);
+  const std::string path = std::string(kFolder) + "a.pak";
+  HttpServer dropping;
+  dropping.AddFile(path, bytes);
+  dropping.AddFault(HttpFaultRule::CutShort(path, 100));
+  server_.AddFile(path, bytes);
+  struct Case {
+    const char* name;
+    std::vector<std::string> mirrors;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"with a mirror after it", {MirrorOf(dropping), MirrorOf(server_)}, kDownloadSucceeded},
+      {"as the only mirror", {MirrorOf(dropping)}, kDownloadTransferFailed},
+  };
+  int number = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Outcomes().clear();
+    const int droppedBefore = dropping.RequestCount(path);
+    manager().SetMirrors(test.mirrors);
+    const std::string local = "dropped" + std::to_string(++number) + ".pak";
+
+    Download("a.pak", local, Md5Text(bytes), kSegment);
+    ASSERT_TRUE(PumpUntilOutcomes(1));
+
+    EXPECT_EQ(Outcomes()[0].code, test.code) << Outcomes()[0].message;
+    EXPECT_EQ(dropping.RequestCount(path) - droppedBefore, kAttemptsPerMirror);
+  }
+  // The next mirror went on from what the dropping one had delivered.
+  EXPECT_EQ(RangesAsked(server_, path), std::vector<std::string>{RangeHeader(3 * 100, kSegment - 1)});
+  EXPECT_EQ(LocalFileText("dropped1.pak"), bytes);
+  EXPECT_EQ(Outcomes()[0].message.rfind("18,206,", 0), 0u) << Outcomes()[0].message;
 }
 
 TEST_F(DownloadTest, AttemptsWithoutProgressUseUpTheMirror) {

@@ -61,7 +61,11 @@ TEST_F(ClockedTest, ProgressNoticesComeAtMostOnceASecondAndAtTheEnd) {
   const std::string bytes = "present already";
   for (int i = 0; i < kFiles; ++i) ASSERT_TRUE(WriteWholeFile("f" + std::to_string(i), bytes));
   manager().SetTotalBytes(kFiles * static_cast<int64_t>(bytes.size()));
-  auto credit = [&](int i) { Download("f" + std::to_string(i), "f" + std::to_string(i), Md5Text(bytes), bytes.size()); };
+  // A file found on disk is credited once its digest is in, on a Pump at the clock's time.
+  auto credit = [&](int i) {
+    Download("f" + std::to_string(i), "f" + std::to_string(i), Md5Text(bytes), bytes.size());
+    ASSERT_TRUE(PumpUntilOutcomes(static_cast<size_t>(i) + 1));
+  };
 
   manager().Pump();
   credit(0);  // 0 ms
@@ -167,6 +171,57 @@ TEST_F(ClockedTest, ReportsCarryTheBatchsAverageOverItsTime) {
   EXPECT_EQ(host_.figures.downloadSpeed, kMebibyte / 2);
   EXPECT_EQ(host_.figures.downloadSize, static_cast<int64_t>(present.size() + fetched.size()));
   EXPECT_EQ(host_.figures.downloadTime, 11);
+}
+
+TEST_F(ClockedTest, AfterAResumeTheAverageCountsOnlyWhatCameInSinceTheResume) {
+  constexpr int64_t kMebibyte = 1 << 20;
+  const std::string bytes = PatternBytes(2 * kMebibyte, 6);
+  const std::string path = Serve("a.pak", bytes);
+  server_.AddFault(HttpFaultRule::Stall(path, kMebibyte, 1));
+  manager().SetSegmentSizeForTesting(2 * kMebibyte);
+  manager().ResetStatistics();
+
+  Download("a.pak", "a.pak", Md5Text(bytes), bytes.size());
+  ASSERT_TRUE(PumpUntil([&] { return manager().downloadedBytes() == kMebibyte && server_.StallCount() == 1; }));
+  manager().Pause();
+  Advance(milliseconds(10000));
+  server_.ReleaseStalls();
+  manager().Resume();
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  ASSERT_EQ(Outcomes()[0].code, kDownloadSucceeded);
+  Advance(milliseconds(2000));
+  manager().AddSpeedSample(1000);
+  manager().ReportDownloadEnd("22", "update_game_finish", true);
+
+  // The second MiB came in during the 2 seconds since the resume; the first one, before the
+  // pause, belongs to a time that no longer counts.
+  EXPECT_EQ(host_.reports, std::vector<std::string>{"22 update_game_finish 0.500 0.001 2"});
+  EXPECT_EQ(host_.figures.downloadSpeed, kMebibyte / 2);
+  EXPECT_EQ(host_.figures.downloadSize, 2 * kMebibyte);
+  EXPECT_EQ(host_.figures.downloadTime, 2);
+}
+
+TEST_F(ClockedTest, AResumeRecordIsWrittenOnlyOnceATransferHasRunASecond) {
+  const std::string bytes = PatternBytes(kTestSegmentSize, 7);
+  const std::string path = Serve("a.pak", bytes);
+  server_.AddFault(HttpFaultRule::Stall(path, 1000, 1));
+  // Queued long before it starts: its second counts from its start.
+  manager().Pause();
+  Download("a.pak", "a.pak", Md5Text(bytes), static_cast<int64_t>(bytes.size()));
+  Advance(milliseconds(5000));
+  EXPECT_EQ(LocalFileText("a.pak.cfg"), "<missing>") << "nothing to resume yet";
+
+  manager().Resume();
+  ASSERT_TRUE(PumpUntil([&] { return manager().downloadedBytes() == 1000 && server_.StallCount() == 1; }));
+  Advance(milliseconds(999));
+  EXPECT_EQ(LocalFileText("a.pak.cfg"), "<missing>");
+  Advance(milliseconds(1));
+  EXPECT_NE(LocalFileText("a.pak.cfg").find("\"begin\" : 1000"), std::string::npos) << LocalFileText("a.pak.cfg");
+
+  server_.ReleaseStalls();
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
+  EXPECT_EQ(LocalFileText("a.pak.cfg"), "<missing>");
 }
 
 TEST_F(DownloadTest, FiguresFollowAThrottledServer) {

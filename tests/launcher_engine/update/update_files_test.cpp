@@ -51,6 +51,7 @@ class UpdateTest : public checktest::CheckTest {
     SetLaterStates(later);
   }
   void TearDown() override {
+    DownloadManager::Instance().HoldDigestsForTesting(false);
     SetStreamingPatchHooksForTesting({});
     DownloadManager::Instance().SetSegmentSizeForTesting(kSegmentSize);
     PatchNameUsesDiffSuffix = false;
@@ -285,6 +286,71 @@ TEST_F(UpdateTest, AFinishedPreDownloadIsTakenOverWithoutATransfer) {
     EXPECT_EQ(Requests(PatchPath("data/a.pak")), patchBefore);
   }
   EXPECT_TRUE(boxes_.empty()) << "a finished pre-download is taken over silently";
+}
+
+TEST_F(UpdateTest, TheInstalledFilesAreDigestedOffTheWorkerWhileItsTicksGoOn) {
+  Prepare();
+  DownloadManager::Instance().HoldDigestsForTesting(true);
+  later_.clear();
+  RunCheck(kGameStage);
+  ASSERT_EQ(model().CurrentStateSummary().id, kDownloadFilesStateId);
+  worker_.RunAndWait([] {
+    for (int tick = 0; tick < 50; ++tick) {
+      LauncherData::Instance().TickStates();
+      DownloadManager::Instance().Pump();
+    }
+  });
+  // The installed executable and data file must be digested before their patches can be
+  // chosen: the ticks went on without them. The new file needed no digest.
+  EXPECT_EQ(model().CurrentStateSummary().id, kDownloadFilesStateId);
+  EXPECT_EQ(Requests(PatchPath("ZEPH.exe")), 1) << "the suffix probe only";
+  EXPECT_EQ(Requests(PatchPath("data/a.pak")), 0);
+  EXPECT_EQ(Requests("ZEPH.exe") + Requests("data/a.pak"), 0);
+  EXPECT_EQ(Requests("new/c.bin"), 1);
+
+  DownloadManager::Instance().HoldDigestsForTesting(false);
+  EXPECT_EQ(TickUntilEnd().name, "enter game");
+  ExpectNewGame();
+  EXPECT_EQ(Requests(PatchPath("data/a.pak")), 1);
+}
+
+TEST_F(UpdateTest, WhatThisRunVerifiedIsAppliedWithoutASecondReadWhatAnEarlierRunLeftIsChecked) {
+  const std::string newFile = new_.files["new/c.bin"];
+  std::string changed = newFile;
+  changed[100] ^= 1;
+  struct Case {
+    const char* name;
+    bool fromPreDownload;
+    std::string laterName;
+    std::string message;
+  } cases[] = {
+      // Changed behind the apply's back once its transfer had checked it: placed as it is.
+      {"fetched and checked in this run", false, "enter game", ""},
+      // A pre-download's file taken over unchecked: the apply checks it.
+      {"left by an earlier run", true, "exception", "Apply Failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("game");
+    std::filesystem::remove_all("update");
+    Prepare(false);
+    if (c.fromPreDownload) {
+      testsupport::WriteFileBytes("update/predownload/" + new_.version + "/" + patchtest::Md5Text(newFile), changed);
+    }
+    later_.clear();
+    RunCheck(kGameStage);
+    TickUntilEnd([] { return LauncherData::Instance().CurrentStateSummary().id == kApplyUpdateStateId; });
+    ASSERT_EQ(model().CurrentStateSummary().id, kApplyUpdateStateId);
+    testsupport::WriteFileBytes("update/new/c.bin", changed);
+
+    const checktest::LaterState end = TickUntilEnd();
+    EXPECT_EQ(end.name, c.laterName);
+    EXPECT_EQ(end.message, c.message);
+    EXPECT_EQ(end.detail.find("new/c.bin") != std::string::npos, c.fromPreDownload) << end.detail;
+    if (!c.fromPreDownload) {
+      EXPECT_EQ(testsupport::FileBytes("game/new/c.bin"), changed);
+    }
+  }
 }
 
 TEST_F(UpdateTest, AnUnfinishedPreDownloadIsResumedFromItsRecordAndThePlayerIsTold) {
