@@ -369,12 +369,11 @@ void DownloadManager::GrowFile(DownloadTask& task) {
                  task.attempt, task.mirrorIndex, task.mirrors},
                 added);
   totalBytes_ += size - planned;
-  if (digests_.count(localPath)) {
-    digests_.erase(localPath);
-    if (std::shared_ptr<FileDigest> digest = digester_.Begin(localPath, size)) {
-      digests_[localPath] = std::move(digest);
-      ExtendDigest(localPath);
-    }
+  // The digest follows the file to its real size: it starts again, reading back what it has
+  // not been handed.
+  if (auto file = files_.find(localPath); file != files_.end() && file->second.digest) {
+    file->second.digest = digester_.Begin(localPath, size);
+    ExtendDigest(localPath);
   }
   RecordFile(localPath, task.md5);
 }
