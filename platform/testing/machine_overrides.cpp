@@ -1,11 +1,13 @@
 // The test overrides of the machine, one small file each in the session folder's "testing"
 // folder: "locked_files" (one canonical host path per line), "disk_space" (one line per drive:
-// letter, total bytes, free bytes), "registry_writes_denied" (present or not) and
-// "user_locale" (the locale name, when present).
+// letter, total bytes, free bytes), "registry_writes_denied" (present or not),
+// "user_locale" (the locale name, when present) and "missing_functions" (one "module function"
+// per line, the module's file name in lower case).
 #include "platform/kernel/machine_overrides.h"
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cwctype>
 #include <fstream>
 #include <mutex>
@@ -15,9 +17,11 @@
 #include "platform/kernel/file_sharing.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/session.h"
+#include "platform/kernel/system_modules.h"
 #include "platform/testing/files.h"
 #include "platform/testing/locale.h"
 #include "platform/testing/registry.h"
+#include "platform/testing/system_functions.h"
 
 namespace platform {
 namespace {
@@ -26,6 +30,7 @@ constexpr const char* kLockedFiles = "testing/locked_files";
 constexpr const char* kDiskSpace = "testing/disk_space";
 constexpr const char* kRegistryWritesDenied = "testing/registry_writes_denied";
 constexpr const char* kUserLocale = "testing/user_locale";
+constexpr const char* kMissingFunctions = "testing/missing_functions";
 
 std::mutex g_writeLock;
 
@@ -48,6 +53,12 @@ void WriteLines(const char* name, const std::vector<std::string>& lines) {
 std::vector<std::string> WithoutLine(std::vector<std::string> lines, const std::string& line) {
   std::erase(lines, line);
   return lines;
+}
+
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered;
 }
 
 char DriveKey(wchar_t drive) { return static_cast<char>(std::towupper(drive)); }
@@ -86,6 +97,15 @@ std::optional<DiskSpace> DiskSpaceOverride(wchar_t drive) {
 }
 
 bool RegistryWritesDenied() { return access(OverridePath(kRegistryWritesDenied).c_str(), F_OK) == 0; }
+
+bool SystemFunctionHidden(std::string_view moduleName, std::string_view functionName) {
+  if (access(OverridePath(kMissingFunctions).c_str(), F_OK) != 0) return false;
+  std::string wanted = Lowered(moduleName) + " " + std::string(functionName);
+  for (const std::string& line : ReadLines(kMissingFunctions)) {
+    if (line == wanted) return true;
+  }
+  return false;
+}
 
 std::optional<std::string> UserLocaleOverride() {
   std::ifstream in(OverridePath(kUserLocale));
@@ -130,6 +150,25 @@ void DenyRegistryWrites(bool denied) {
     std::ofstream(SessionPath(kRegistryWritesDenied)).put('1');
   } else {
     unlink(OverridePath(kRegistryWritesDenied).c_str());
+  }
+}
+
+ScopedMissingFunctions::ScopedMissingFunctions(std::vector<SystemFunctionName> missing) {
+  std::lock_guard<std::mutex> guard(g_writeLock);
+  previous_ = ReadLines(kMissingFunctions);
+  std::vector<std::string> lines = previous_;
+  for (const SystemFunctionName& name : missing) {
+    lines.push_back(Lowered(name.module) + " " + name.function);
+  }
+  WriteLines(kMissingFunctions, lines);
+}
+
+ScopedMissingFunctions::~ScopedMissingFunctions() {
+  std::lock_guard<std::mutex> guard(g_writeLock);
+  if (previous_.empty()) {
+    unlink(OverridePath(kMissingFunctions).c_str());
+  } else {
+    WriteLines(kMissingFunctions, previous_);
   }
 }
 

@@ -1,10 +1,12 @@
-// The system cursors: LoadCursorW, SetCursor, GetCursor. A cursor handle points at one of the
-// static records below; the headless desktop only remembers which one is set.
+// The system cursors: LoadCursorW, SetCursor, GetCursor, and where the mouse is: GetCursorPos,
+// GetDoubleClickTime. A cursor handle points at one of the static records below; the
+// headless desktop only remembers which one is set.
 #include <windows.h>
 
 #include <atomic>
 
 #include "platform/testing/cursor.h"
+#include "platform/user/input_state.h"
 
 namespace {
 
@@ -14,7 +16,9 @@ struct SystemCursor {
 };
 
 const SystemCursor kCursors[] = {
-    {32512, L"arrow"}, {32513, L"ibeam"}, {32514, L"wait"}, {32646, L"sizeall"}, {32649, L"hand"},
+    {32512, L"arrow"},   {32513, L"ibeam"},   {32514, L"wait"},   {32642, L"sizenwse"},
+    {32643, L"sizenesw"}, {32644, L"sizewe"}, {32645, L"sizens"}, {32646, L"sizeall"},
+    {32649, L"hand"},
 };
 
 // The desktop has one cursor; Windows keeps it per input queue, which here is the same thing
@@ -47,6 +51,18 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor) {
 }
 
 HCURSOR WINAPI GetCursor() { return ToHandle(g_current.load()); }
+
+BOOL WINAPI GetCursorPos(LPPOINT point) {
+  if (!point) {
+    SetLastError(ERROR_NOACCESS);
+    return FALSE;
+  }
+  platform::KernelLock lock = platform::LockKernel();
+  *point = platform::user::Input().cursor;
+  return TRUE;
+}
+
+UINT WINAPI GetDoubleClickTime() { return 500; }
 
 namespace platform::testing {
 

@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <unordered_map>
 
+#include "platform/user/input_state.h"
 #include "platform/user/thread_queue.h"
 
 namespace platform::user {
@@ -11,6 +12,7 @@ namespace {
 
 struct Desktop {
   std::unordered_map<HWND, std::shared_ptr<WindowRecord>> windows;
+  std::vector<HWND> order;  // top-level windows, from the top down
   std::vector<std::shared_ptr<WindowClass>> classes;
   // A class name keeps its atom for the whole run, as in Windows' atom table; atoms come
   // from the range Windows gives registered names.
@@ -42,12 +44,24 @@ std::shared_ptr<WindowRecord> FindWindowRecord(HWND window) {
   return it == windows.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<WindowRecord> FindWindowRecordOrFail(HWND window) {
+  auto record = FindWindowRecord(window);
+  if (!record) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return record;
+}
+
 void AddWindowRecord(std::shared_ptr<WindowRecord> record) {
+  HWND window = record->handle;
+  bool topLevel = record->IsTopLevel();
   if (auto parent = FindWindowRecord(record->parent)) {
-    parent->children.insert(parent->children.begin(), record->handle);
+    parent->children.insert(parent->children.begin(), window);
   }
   ++record->windowClass->liveWindows;
-  TheDesktop().windows[record->handle] = std::move(record);
+  TheDesktop().windows[window] = std::move(record);
+  if (topLevel) {
+    TheDesktop().order.push_back(window);
+    RaiseTopLevel(window);
+  }
 }
 
 void RemoveWindowRecord(HWND window) {
@@ -58,6 +72,13 @@ void RemoveWindowRecord(HWND window) {
   ThreadQueue& queue = *record->queue;
   std::erase_if(queue.timers, [&](const QueueTimer& timer) { return timer.window == window; });
   std::erase_if(queue.posted, [&](const MSG& message) { return message.hwnd == window; });
+  std::erase_if(queue.input, [&](const QueuedInput& input) { return input.message.hwnd == window; });
+  std::erase(queue.needsPaint, window);
+  for (HWND* held : {&queue.focus, &queue.active}) {
+    if (*held == window) *held = nullptr;
+  }
+  ForgetWindowInput(window);
+  std::erase(TheDesktop().order, window);
   TheDesktop().windows.erase(window);
 }
 
@@ -66,6 +87,40 @@ std::vector<std::shared_ptr<WindowRecord>> AllWindowRecords() {
   all.reserve(TheDesktop().windows.size());
   for (const auto& [handle, record] : TheDesktop().windows) all.push_back(record);
   return all;
+}
+
+const std::vector<HWND>& TopLevelOrder() { return TheDesktop().order; }
+
+void RaiseTopLevel(HWND window, bool toBottom) {
+  std::vector<HWND>& order = TheDesktop().order;
+  auto record = FindWindowRecord(window);
+  if (!record || std::find(order.begin(), order.end(), window) == order.end()) return;
+  std::erase(order, window);
+  if (toBottom) {
+    order.push_back(window);
+    return;
+  }
+  bool topmost = record->exStyle & WS_EX_TOPMOST;
+  // Above every window of its group: the topmost ones lead the order.
+  auto place = std::find_if(order.begin(), order.end(), [&](HWND other) {
+    auto otherRecord = FindWindowRecord(other);
+    return topmost || !otherRecord || !(otherRecord->exStyle & WS_EX_TOPMOST);
+  });
+  order.insert(place, window);
+}
+
+void Reparent(WindowRecord& record, HWND newParent) {
+  Desktop& desktop = TheDesktop();
+  if (auto parent = FindWindowRecord(record.parent)) std::erase(parent->children, record.handle);
+  if (record.IsTopLevel()) std::erase(desktop.order, record.handle);
+  record.parent = newParent;
+  if (auto parent = FindWindowRecord(newParent)) {
+    parent->children.insert(parent->children.begin(), record.handle);
+    record.owner = nullptr;
+  } else if (record.IsTopLevel()) {
+    desktop.order.push_back(record.handle);
+    RaiseTopLevel(record.handle);
+  }
 }
 
 bool IsSameOrDescendant(HWND window, HWND ancestor) {
@@ -93,10 +148,10 @@ std::shared_ptr<WindowClass> FindWindowClass(LPCWSTR name, HINSTANCE instance) {
   };
   // A class of the instance first, then a global class of any instance.
   for (const auto& candidate : classes) {
-    if (matches(candidate) && candidate->instance == instance) return candidate;
+    if (matches(candidate) && candidate->info.hInstance == instance) return candidate;
   }
   for (const auto& candidate : classes) {
-    if (matches(candidate) && (candidate->style & CS_GLOBALCLASS)) return candidate;
+    if (matches(candidate) && (candidate->info.style & CS_GLOBALCLASS)) return candidate;
   }
   return nullptr;
 }
@@ -105,7 +160,7 @@ bool AddWindowClass(std::shared_ptr<WindowClass> windowClass) {
   auto& classes = TheDesktop().classes;
   for (const auto& existing : classes) {
     if (FoldCase(existing->name) == FoldCase(windowClass->name) &&
-        existing->instance == windowClass->instance) {
+        existing->info.hInstance == windowClass->info.hInstance) {
       return false;
     }
   }

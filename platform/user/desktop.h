@@ -18,11 +18,22 @@ HWND DesktopHandle();
 // The live record of a window of this process, or null (also for the desktop and for
 // windows of other processes).
 std::shared_ptr<WindowRecord> FindWindowRecord(HWND window);
+// The same, setting ERROR_INVALID_WINDOW_HANDLE when there is none.
+std::shared_ptr<WindowRecord> FindWindowRecordOrFail(HWND window);
 void AddWindowRecord(std::shared_ptr<WindowRecord> record);
 // Forgets the window: its handle is invalid from now on.
 void RemoveWindowRecord(HWND window);
 // Every window of this process.
 std::vector<std::shared_ptr<WindowRecord>> AllWindowRecords();
+
+// This process's top-level windows in the desktop's order, from the top down: topmost
+// windows (WS_EX_TOPMOST) above the others, each group newest or last raised first.
+const std::vector<HWND>& TopLevelOrder();
+// Puts the window at the top of its group (HWND_BOTTOM: at the bottom of the order).
+void RaiseTopLevel(HWND window, bool toBottom = false);
+
+// Moves the window under another parent (null: the desktop), at the top of its siblings.
+void Reparent(WindowRecord& record, HWND newParent);
 
 // Whether `window` is `ancestor` or one of its descendants.
 bool IsSameOrDescendant(HWND window, HWND ancestor);

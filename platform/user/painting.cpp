@@ -1,66 +1,173 @@
-// The update region of a window: InvalidateRect, ValidateRect, GetUpdateRect.
+// The update region of a window and painting it: InvalidateRect, ValidateRect, GetUpdateRect,
+// BeginPaint, EndPaint, UpdateWindow.
 #include <windows.h>
 
 #include <algorithm>
 
 #include "platform/user/desktop.h"
+#include "platform/user/rects.h"
+#include "platform/user/thread_queue.h"
+#include "platform/user/window_calls.h"
+#include "platform/user/window_geometry.h"
+#include "platform/user/window_painting.h"
 
+using platform::KernelLock;
+using platform::LockKernel;
 namespace user = platform::user;
 
+namespace platform::user {
 namespace {
 
-RECT ClientArea(const user::WindowRecord& record) {
-  return RECT{0, 0, record.rect.right - record.rect.left, record.rect.bottom - record.rect.top};
+// Past this many rectangles a region becomes its bounding rectangle.
+constexpr size_t kMaxRegionRects = 8;
+
+// The parts of `from` outside `hole`, which lies inside it: up to four bands.
+void AddPiecesAround(const RECT& from, const RECT& hole, std::vector<RECT>& pieces) {
+  const RECT candidates[] = {
+      {from.left, from.top, from.right, hole.top},
+      {from.left, hole.bottom, from.right, from.bottom},
+      {from.left, hole.top, hole.left, hole.bottom},
+      {hole.right, hole.top, from.right, hole.bottom},
+  };
+  for (const RECT& piece : candidates) {
+    if (!IsEmptyRect(piece)) pieces.push_back(piece);
+  }
 }
 
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECT Intersection(const RECT& a, const RECT& b) {
-  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-}
-
-std::shared_ptr<user::WindowRecord> Record(HWND window) {
-  auto record = user::FindWindowRecord(window);
-  if (!record) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return record;
+bool Covers(const RECT& outer, const RECT& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
 }
 
 }  // namespace
 
-BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL /*erase*/) {
-  platform::KernelLock lock = platform::LockKernel();
-  auto record = Record(window);
-  if (!record) return FALSE;
-  RECT added = rect ? Intersection(*rect, ClientArea(*record)) : ClientArea(*record);
-  if (IsEmpty(added)) return TRUE;
-  RECT& update = record->updateRect;
-  if (IsEmpty(update)) {
-    update = added;
-  } else {
-    update = RECT{std::min(update.left, added.left), std::min(update.top, added.top),
-                  std::max(update.right, added.right), std::max(update.bottom, added.bottom)};
+RECT UpdateRegion::Bounds() const {
+  RECT bounds = {};
+  for (const RECT& rect : rects) bounds = platform::user::Bounds(bounds, rect);
+  return bounds;
+}
+
+void UpdateRegion::Add(const RECT& rect) {
+  if (IsEmptyRect(rect)) return;
+  for (const RECT& held : rects) {
+    if (Covers(held, rect)) return;
   }
+  std::erase_if(rects, [&](const RECT& held) { return Covers(rect, held); });
+  rects.push_back(rect);
+  if (rects.size() > kMaxRegionRects) rects = {Bounds()};
+}
+
+void UpdateRegion::Subtract(const RECT& rect) {
+  std::vector<RECT> kept;
+  for (const RECT& held : rects) {
+    RECT common = Intersection(held, rect);
+    if (IsEmptyRect(common)) {
+      kept.push_back(held);
+    } else {
+      AddPiecesAround(held, common, kept);
+    }
+  }
+  rects = std::move(kept);
+  if (rects.size() > kMaxRegionRects) rects = {Bounds()};
+}
+
+void Invalidate(WindowRecord& record, const RECT* rect, bool erase) {
+  RECT client = ClientRectOf(record);
+  RECT added = rect ? Intersection(*rect, client) : client;
+  if (IsEmptyRect(added)) return;
+  record.update.Add(added);
+  record.update.erase = record.update.erase || erase;
+  record.queue->NeedPaint(record.handle);
+}
+
+}  // namespace platform::user
+
+namespace {
+
+// WM_ERASEBKGND with a DC of the window; true when the window erased its background.
+bool SendEraseBackground(HWND window) {
+  HDC dc = user::GetWindowPaintDC(window);
+  bool erased = user::CallLocalProcedure(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  user::ReleaseWindowPaintDC(window, dc);
+  return erased;
+}
+
+}  // namespace
+
+BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+  KernelLock lock = LockKernel();
+  if (!window) {
+    for (const auto& record : user::AllWindowRecords()) user::Invalidate(*record, nullptr, erase);
+    return TRUE;
+  }
+  auto record = user::FindWindowRecordOrFail(window);
+  if (!record) return FALSE;
+  user::Invalidate(*record, rect, erase);
   return TRUE;
 }
 
 BOOL WINAPI ValidateRect(HWND window, const RECT* rect) {
-  platform::KernelLock lock = platform::LockKernel();
-  auto record = Record(window);
+  KernelLock lock = LockKernel();
+  auto record = user::FindWindowRecordOrFail(window);
   if (!record) return FALSE;
-  RECT& update = record->updateRect;
-  if (!rect || (rect->left <= update.left && rect->top <= update.top && rect->right >= update.right &&
-                rect->bottom >= update.bottom)) {
-    update = RECT{};
+  if (rect) {
+    record->update.Subtract(*rect);
+  } else {
+    record->update.Clear();
   }
+  if (record->update.empty()) record->update.erase = false;
   return TRUE;
 }
 
-BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL /*erase*/) {
-  platform::KernelLock lock = platform::LockKernel();
-  auto record = Record(window);
-  if (!record) return FALSE;
-  bool empty = IsEmpty(record->updateRect);
-  if (rect) *rect = empty ? RECT{} : record->updateRect;
-  return !empty;
+BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase) {
+  RECT bounds;
+  bool erasing = false;
+  {
+    KernelLock lock = LockKernel();
+    auto record = user::FindWindowRecordOrFail(window);
+    if (!record) return FALSE;
+    bounds = record->update.Bounds();
+    erasing = erase && record->update.erase;
+    if (erasing) record->update.erase = false;
+  }
+  if (erasing) SendEraseBackground(window);
+  if (rect) *rect = bounds;
+  return !user::IsEmptyRect(bounds);
+}
+
+HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
+  if (!paint) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  user::UpdateRegion update;
+  {
+    KernelLock lock = LockKernel();
+    auto record = user::FindWindowRecordOrFail(window);
+    if (!record) return nullptr;
+    update = record->update;
+    record->update = user::UpdateRegion{};
+  }
+  *paint = PAINTSTRUCT{};
+  if (update.erase) paint->fErase = !SendEraseBackground(window);
+  paint->rcPaint = update.Bounds();
+  paint->hdc = user::BeginWindowPaint(window, update.rects);
+  return paint->hdc;
+}
+
+BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint) {
+  if (paint) user::ReleaseWindowPaintDC(window, paint->hdc);
+  return TRUE;
+}
+
+BOOL WINAPI UpdateWindow(HWND window) {
+  bool due;
+  {
+    KernelLock lock = LockKernel();
+    auto record = user::FindWindowRecordOrFail(window);
+    if (!record) return FALSE;
+    due = user::WantsPaintMessage(*record);
+  }
+  if (due) user::CallLocalProcedure(window, WM_PAINT, 0, 0);
+  return TRUE;
 }

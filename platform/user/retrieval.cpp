@@ -1,5 +1,5 @@
 // Taking messages and waiting for them: PeekMessageW, GetMessageW, WaitMessage,
-// TranslateMessage, DispatchMessageW, GetQueueStatus, MsgWaitForMultipleObjectsEx.
+// DispatchMessageW, GetQueueStatus, MsgWaitForMultipleObjectsEx.
 #include <windows.h>
 
 #include <algorithm>
@@ -89,8 +89,6 @@ BOOL WINAPI WaitMessage() {
     if (end != user::QueueWaitEnd::kDeadlinePassed) return TRUE;
   }
 }
-
-BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT WINAPI DispatchMessageW(const MSG* message) {
   if (!message) {

@@ -7,7 +7,9 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread_end.h"
 #include "platform/user/desktop.h"
+#include "platform/user/input_state.h"
 #include "platform/user/top_level_windows.h"
+#include "platform/user/window_geometry.h"
 
 namespace platform::user {
 namespace {
@@ -39,6 +41,51 @@ bool Accepts(const MessageFilter& filter, const MSG& message) {
 
 bool AcceptsTimer(const MessageFilter& filter, const QueueTimer& timer) {
   return filter.AcceptsNumber(WM_TIMER) && AcceptsWindow(filter, timer.window);
+}
+
+// The QS_ bit an input message counts under.
+UINT InputBit(UINT message) {
+  if (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) return QS_MOUSEMOVE;
+  if (message >= WM_KEYFIRST && message <= WM_KEYLAST) return QS_KEY;
+  if (message == WM_TOUCH) return QS_TOUCH;
+  if (message >= WM_POINTERUPDATE && message <= WM_POINTERCAPTURECHANGED) return QS_POINTER;
+  return QS_MOUSEBUTTON;
+}
+
+// The window whose hover is due to come through this queue, or null.
+HWND HoverWindow(const ThreadQueue& queue) {
+  const MouseTracking& tracking = Input().tracking;
+  if (!(tracking.flags & TME_HOVER)) return nullptr;
+  auto record = FindWindowRecord(tracking.window);
+  return record && record->queue.get() == &queue ? record->handle : nullptr;
+}
+
+bool HoverDue(const ThreadQueue& queue, uint64_t now) {
+  return HoverWindow(queue) && Input().tracking.hoverDue <= now;
+}
+
+bool AcceptsHover(const ThreadQueue& queue, const MessageFilter& filter, uint64_t now) {
+  return HoverDue(queue, now) && filter.AcceptsNumber(WM_MOUSEHOVER) &&
+         AcceptsWindow(filter, Input().tracking.window);
+}
+
+// A window of the queue that WM_PAINT is due for and `filter` accepts; forgets the windows
+// that have nothing to paint any more.
+HWND WindowToPaint(const ThreadQueue& queue, const MessageFilter* filter) {
+  for (HWND window : queue.needsPaint) {
+    auto record = FindWindowRecord(window);
+    if (!record || !WantsPaintMessage(*record)) continue;
+    if (filter && !(filter->AcceptsNumber(WM_PAINT) && AcceptsWindow(*filter, window))) continue;
+    return window;
+  }
+  return nullptr;
+}
+
+void ForgetPainted(ThreadQueue& queue) {
+  std::erase_if(queue.needsPaint, [](HWND window) {
+    auto record = FindWindowRecord(window);
+    return !record || record->update.empty();
+  });
 }
 
 // Ends the thread's queue when the thread ends: its windows go without messages (the thread
@@ -99,9 +146,13 @@ bool MessageFilter::AcceptsNumber(UINT message) const {
 
 UINT ThreadQueue::CurrentBits() const {
   UINT bits = 0;
-  if (!posted.empty() || quitRequested) bits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
-  if (!incoming.empty()) bits |= QS_SENDMESSAGE;
   uint64_t now = ClockNanos();
+  if (!posted.empty() || quitRequested || HoverDue(*this, now)) {
+    bits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+  }
+  if (!incoming.empty()) bits |= QS_SENDMESSAGE;
+  for (const QueuedInput& queued : input) bits |= InputBit(queued.message.message);
+  if (WindowToPaint(*this, nullptr)) bits |= QS_PAINT;
   for (const QueueTimer& timer : timers) {
     if (timer.due <= now) bits |= QS_TIMER;
   }
@@ -114,6 +165,7 @@ UINT ThreadQueue::NewBits() const {
   for (const QueueTimer& timer : timers) {
     if (timer.due <= now && timer.due > lastLook) bits |= QS_TIMER;
   }
+  if (HoverDue(*this, now) && Input().tracking.hoverDue > lastLook) bits |= QS_POSTMESSAGE;
   // Only what is still there counts: a sent message handled meanwhile is no longer new.
   return bits & CurrentBits();
 }
@@ -122,8 +174,13 @@ bool ThreadQueue::HasMessageFor(const MessageFilter& filter) const {
   for (const MSG& message : posted) {
     if (Accepts(filter, message)) return true;
   }
-  if (quitRequested && filter.AcceptsNumber(WM_QUIT)) return true;
+  for (const QueuedInput& queued : input) {
+    if (Accepts(filter, queued.message)) return true;
+  }
   uint64_t now = ClockNanos();
+  if (AcceptsHover(*this, filter, now)) return true;
+  if (quitRequested && filter.AcceptsNumber(WM_QUIT)) return true;
+  if (WindowToPaint(*this, &filter)) return true;
   for (const QueueTimer& timer : timers) {
     if (timer.due <= now && AcceptsTimer(filter, timer)) return true;
   }
@@ -135,6 +192,10 @@ uint64_t ThreadQueue::NextTimerDue(const MessageFilter& filter) const {
   uint64_t now = ClockNanos();
   for (const QueueTimer& timer : timers) {
     if (timer.due > now && AcceptsTimer(filter, timer)) next = std::min(next, timer.due);
+  }
+  if (HWND hover = HoverWindow(*this); hover && filter.AcceptsNumber(WM_MOUSEHOVER) &&
+                                       AcceptsWindow(filter, hover)) {
+    if (Input().tracking.hoverDue > now) next = std::min(next, Input().tracking.hoverDue);
   }
   return next;
 }
@@ -160,6 +221,28 @@ bool ThreadQueue::Receive(std::shared_ptr<SentMessage> sent) {
   newBits |= QS_SENDMESSAGE;
   NotifyWaiters();
   return true;
+}
+
+void ThreadQueue::PostInput(const QueuedInput& queued) {
+  if (ended) return;
+  UINT number = queued.message.message;
+  bool move = number == WM_MOUSEMOVE || number == WM_NCMOUSEMOVE;
+  if (move && !input.empty() && input.back().message.message == number &&
+      input.back().message.hwnd == queued.message.hwnd) {
+    input.back() = queued;
+  } else {
+    input.push_back(queued);
+  }
+  newBits |= InputBit(number);
+  NotifyWaiters();
+}
+
+void ThreadQueue::NeedPaint(HWND window) {
+  if (std::find(needsPaint.begin(), needsPaint.end(), window) == needsPaint.end()) {
+    needsPaint.push_back(window);
+  }
+  newBits |= QS_PAINT;
+  NotifyWaiters();
 }
 
 ThreadQueue& CurrentQueue() { return *t_queue.Get(); }
@@ -218,6 +301,32 @@ bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, M
     return true;
   }
 
+  auto input = std::find_if(queue.input.begin(), queue.input.end(), [&](const QueuedInput& q) {
+    return Accepts(filter, q.message);
+  });
+  if (input != queue.input.end()) {
+    message = input->message;
+    if (remove) {
+      queue.keyState = input->keys;
+      if (input->message.wParam == VK_PACKET) queue.packetCharacter = input->character;
+      if (input->pointer) queue.pointerFrames[input->pointer->info().pointerId] = *input->pointer;
+      queue.input.erase(input);
+    }
+    return true;
+  }
+
+  if (AcceptsHover(queue, filter, now)) {
+    MouseTracking& tracking = Input().tracking;
+    message = MSG{tracking.window,
+                  WM_MOUSEHOVER,
+                  MouseKeyFlags(Input().keys),
+                  PointToParam(ScreenToClientPoint(tracking.window, Input().cursor)),
+                  static_cast<DWORD>(now / kNanosPerMilli),
+                  Input().cursor};
+    if (remove) tracking.flags &= ~static_cast<DWORD>(TME_HOVER);
+    return true;
+  }
+
   if (queue.quitRequested && filter.AcceptsNumber(WM_QUIT)) {
     message = MSG{nullptr,
                   WM_QUIT,
@@ -226,6 +335,12 @@ bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, M
                   static_cast<DWORD>(now / kNanosPerMilli),
                   {}};
     if (remove) queue.quitRequested = false;
+    return true;
+  }
+
+  ForgetPainted(queue);
+  if (HWND window = WindowToPaint(queue, &filter)) {
+    message = MSG{window, WM_PAINT, 0, 0, static_cast<DWORD>(now / kNanosPerMilli), {}};
     return true;
   }
 

@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include <array>
 #include <deque>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -34,6 +36,29 @@ struct TrackedMenuState {
   UINT flags = 0;
   bool ended = false;
   UINT_PTR choice = 0;  // 0: dismissed
+};
+
+// The state of every key: bit 0x80 while it is down, bit 0x01 toggled by each press.
+using KeyStates = std::array<BYTE, 256>;
+
+// The frame of a touch or pen pointer as a pointer message reports it: pointerInfo of
+// `touch` for a touch pointer, of `pen` for the pen.
+struct PointerFrame {
+  POINTER_INPUT_TYPE type = PT_TOUCH;
+  POINTER_TOUCH_INFO touch = {};
+  POINTER_PEN_INFO pen = {};
+
+  const POINTER_INFO& info() const { return type == PT_PEN ? pen.pointerInfo : touch.pointerInfo; }
+};
+
+// A mouse, key, touch or pointer message waiting in a thread's queue, with the key state it
+// was made with; the thread's key state (and pointer frame) becomes that one when it takes
+// the message.
+struct QueuedInput {
+  MSG message = {};
+  KeyStates keys = {};
+  WCHAR character = 0;  // of a VK_PACKET key
+  std::shared_ptr<const PointerFrame> pointer;
 };
 
 // Which messages a retrieval accepts.
@@ -62,6 +87,17 @@ class ThreadQueue : public WaitSource {
   uint64_t lastLook = 0;  // platform clock when it was last looked at
   UINT_PTR nextThreadTimerId = 1;
   TrackedMenuState* trackedMenu = nullptr;
+  std::deque<QueuedInput> input;
+  // Windows of the thread whose update region was not empty when last seen; WM_PAINT is made
+  // for them when nothing else is waiting.
+  std::vector<HWND> needsPaint;
+  // The thread's share of the desktop's input: windows of this thread, or null. The mouse
+  // capture is the desktop's (input_state.h).
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  KeyStates keyState = {};  // as of the last input message taken
+  WCHAR packetCharacter = 0;  // of the last VK_PACKET key message taken
+  std::map<UINT32, PointerFrame> pointerFrames;  // as of the pointer messages taken
 
   // What the queue holds now, as QS_ bits.
   UINT CurrentBits() const;
@@ -78,6 +114,11 @@ class ThreadQueue : public WaitSource {
   // Queues a message sent by another thread or process and wakes the thread; false when the
   // queue has ended.
   bool Receive(std::shared_ptr<SentMessage> sent);
+  // Queues an input message and wakes the thread. A mouse move replaces one for the same
+  // window still waiting at the end of the queue, as Windows coalesces them.
+  void PostInput(const QueuedInput& input);
+  // Notes that a window of the thread has something to paint and wakes the thread.
+  void NeedPaint(HWND window);
 
  private:
   const DWORD threadId_;
@@ -101,8 +142,10 @@ enum class QueueWaitEnd { kReady, kSentHandled, kDeadlinePassed };
 QueueWaitEnd WaitOnQueue(ThreadQueue& queue, std::span<WaitSource* const> others, uint64_t deadline,
                          WaitCondition ready, bool sendsEnd);
 
-// Takes the first message `filter` accepts, after handling sent messages; WM_TIMER made from
-// a due timer restarts that timer's period when removed.
+// Takes the first message `filter` accepts, after handling sent messages: posted messages,
+// then input, a due WM_MOUSEHOVER, WM_QUIT, WM_PAINT and last WM_TIMER. WM_TIMER made from a
+// due timer restarts that timer's period when removed; a removed input message sets the
+// thread's key state.
 bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& message);
 
 }  // namespace platform::user

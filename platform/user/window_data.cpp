@@ -1,4 +1,4 @@
-// Data kept with a window: GetWindowLongPtrW, SetWindowLongPtrW and properties (SetPropW,
+// Data kept with a window: SetWindowTextW, GetWindowLongPtrW, SetWindowLongPtrW and properties (SetPropW,
 // GetPropW, RemovePropW). Properties of a top-level window are published, so another
 // process reads them with GetPropW; only the window's own process changes them.
 #include <windows.h>
@@ -23,6 +23,14 @@ std::wstring PropertyKey(LPCWSTR name) {
 }
 
 }  // namespace
+
+BOOL WINAPI SetWindowTextW(HWND window, LPCWSTR text) {
+  if (!IsWindow(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return static_cast<BOOL>(SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
+}
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND window, int index) {
   KernelLock lock = LockKernel();
@@ -57,11 +65,8 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND window, int index) {
 
 LONG_PTR WINAPI SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   KernelLock lock = LockKernel();
-  auto record = user::FindWindowRecord(window);
-  if (!record) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  auto record = user::FindWindowRecordOrFail(window);
+  if (!record) return 0;
   LONG_PTR previous = 0;
   switch (index) {
     case GWLP_WNDPROC:

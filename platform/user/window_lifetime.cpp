@@ -3,21 +3,24 @@
 
 #include <algorithm>
 
+#include "platform/user/activation.h"
 #include "platform/user/desktop.h"
+#include "platform/user/rects.h"
 #include "platform/user/thread_queue.h"
 #include "platform/user/top_level_windows.h"
 #include "platform/user/window_calls.h"
+#include "platform/user/window_position.h"
 
 namespace platform::user {
 namespace {
 
-// The desktop has no screen metrics yet: a window asking for the default size gets this one,
-// and the limits offered in WM_GETMINMAXINFO constrain nothing until a procedure sets them.
+// An overlapped window asking for the default size gets this one.
 constexpr SIZE kDefaultSize = {800, 600};
-constexpr LONG kLargestTrackSize = 0x7FFF;
 
-bool SendsMinMaxInfo(DWORD style) {
-  return (style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD));
+// Windows gives every overlapped window a caption and makes it clip its siblings.
+DWORD ImpliedStyle(DWORD style) {
+  if (style & (WS_POPUP | WS_CHILD)) return style;
+  return style | WS_CAPTION | WS_CLIPSIBLINGS;
 }
 
 RECT InitialRect(DWORD style, int x, int y, int width, int height) {
@@ -94,9 +97,17 @@ void DestroyWindowTree(HWND window) {
     KernelLock lock = LockKernel();
     auto record = FindWindowRecord(window);
     if (!record || record->destroying) return;
-    record->style &= ~WS_VISIBLE;
-    ReleaseAndPublish(lock, *record);
+    bool visible = record->style & WS_VISIBLE;
+    lock.unlock();
+    // A window is hidden before it goes, which moves the activation and the focus away.
+    if (visible) {
+      PositionWindow({window, nullptr, 0, 0, 0, 0,
+                      SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE});
+    }
+    WindowLeaving(window);
     lock.lock();
+    record = FindWindowRecord(window);
+    if (!record || record->destroying) return;
     MarkDestroying(window);
   }
   SendDestroy(window);
@@ -116,10 +127,14 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
   record->handle = user::NewWindowHandle();
   record->queue = user::CurrentQueueShared();
   record->instance = instance;
-  record->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+  style = user::ImpliedStyle(style);
+  // The size state comes with showing the window.
+  record->style = style & ~static_cast<DWORD>(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
   record->exStyle = exStyle;
   record->messageOnly = parent == HWND_MESSAGE;
   record->rect = user::InitialRect(style, x, y, width, height);
+  record->client = record->rect;
+  record->restored = record->rect;
   HWND window = record->handle;
   {
     KernelLock lock = LockKernel();
@@ -128,7 +143,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
       return nullptr;
     }
-    record->procedure = record->windowClass->procedure;
+    record->procedure = record->windowClass->info.lpfnWndProc;
     if (parent && !record->messageOnly) {
       if (!user::FindWindowRecord(parent)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -164,14 +179,12 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     return user::CallLocalProcedure(window, message, wParam, reinterpret_cast<LPARAM>(data));
   };
   if (user::SendsMinMaxInfo(style)) {
-    MINMAXINFO limits = {};
-    limits.ptMaxSize = {user::kLargestTrackSize, user::kLargestTrackSize};
-    limits.ptMaxTrackSize = {user::kLargestTrackSize, user::kLargestTrackSize};
-    call(WM_GETMINMAXINFO, 0, &limits);
+    MINMAXINFO limits = user::QueryMinMaxInfo(window, style);
     user::ApplyTrackSizes(limits, creation);
     KernelLock lock = LockKernel();
     record->rect.right = record->rect.left + creation.cx;
     record->rect.bottom = record->rect.top + creation.cy;
+    record->client = record->restored = record->rect;
   }
   if (!call(WM_NCCREATE, 0, &creation)) {
     user::CallLocalProcedure(window, WM_NCDESTROY, 0, 0);
@@ -180,23 +193,29 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
   }
   RECT client = record->rect;
   call(WM_NCCALCSIZE, FALSE, &client);
+  {
+    KernelLock lock = LockKernel();
+    record->client = client;
+  }
   if (call(WM_CREATE, 0, &creation) == -1) {
     user::DestroyWindowTree(window);
     return nullptr;
   }
   if (!IsWindow(window)) return nullptr;
-  if (style & WS_VISIBLE) ShowWindow(window, SW_SHOW);
+  if (style & WS_VISIBLE) {
+    int command = (style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
+                  : (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                          : SW_SHOW;
+    ShowWindow(window, command);
+  }
   return window;
 }
 
 BOOL WINAPI DestroyWindow(HWND window) {
   {
     KernelLock lock = LockKernel();
-    auto record = user::FindWindowRecord(window);
-    if (!record) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    auto record = user::FindWindowRecordOrFail(window);
+    if (!record) return FALSE;
     if (record->queue.get() != &user::CurrentQueue()) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;

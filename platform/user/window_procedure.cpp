@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/user/default_handling.h"
 #include "platform/user/desktop.h"
+#include "platform/user/input_state.h"
 #include "platform/user/window_calls.h"
+#include "platform/user/window_geometry.h"
 
 using platform::KernelLock;
 using platform::LockKernel;
@@ -41,6 +44,64 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
+    case WM_NCCALCSIZE:
+      return user::DefaultNcCalcSize(window, wParam, lParam);
+    case WM_NCHITTEST:
+      return user::DefaultNcHitTest(window, lParam);
+    case WM_WINDOWPOSCHANGING:
+      if (lParam) user::DefaultWindowPosChanging(window, *reinterpret_cast<WINDOWPOS*>(lParam));
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      if (lParam) user::DefaultWindowPosChanged(window, *reinterpret_cast<WINDOWPOS*>(lParam));
+      return 0;
+    case WM_NCACTIVATE:
+      return TRUE;
+    case WM_ACTIVATE:
+      // The window being activated takes the keyboard focus, unless it is minimised.
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(window);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return user::DefaultMouseActivate(window, wParam, lParam);
+    case WM_SETCURSOR:
+      return user::DefaultSetCursor(window, wParam, lParam);
+    case WM_CANCELMODE:
+      if (GetCapture() == window) ReleaseCapture();
+      return 0;
+    case WM_SYSCOMMAND:
+      return user::DefaultSysCommand(window, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      return user::DefaultNcButton(window, message, wParam, lParam);
+    case WM_SYSKEYDOWN:
+      return user::DefaultSysKeyDown(window, wParam, lParam);
+    case WM_RBUTTONUP: {
+      // A right click asks for a context menu at the screen point.
+      POINT point = user::ParamToPoint(lParam);
+      ClientToScreen(window, &point);
+      SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                   user::PointToParam(point));
+      return 0;
+    }
+    case WM_NCRBUTTONUP:
+      SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), lParam);
+      return 0;
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+      return user::PassToParent(window, message, wParam, lParam);
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return user::DefaultEraseBackground(window, reinterpret_cast<HDC>(wParam));
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+      return user::DefaultPointer(window, message, wParam, lParam);
+    case WM_TOUCH:
+      return user::DefaultTouch(window, wParam, lParam);
     case WM_SETTEXT:
       SetTitle(window, reinterpret_cast<LPCWSTR>(lParam));
       return TRUE;

@@ -1,5 +1,5 @@
-// The desktop's windows as a tree: GetDesktopWindow, GetWindow, FindWindowW,
-// GetWindowThreadProcessId. Top-level windows of every process of the session are the
+// The desktop's windows as a tree: GetDesktopWindow, GetWindow, SetParent, GetParent,
+// GetAncestor, FindWindowW, GetWindowThreadProcessId. Top-level windows of every process of the session are the
 // desktop's children, in their order from the top down.
 #include <unistd.h>
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include "platform/user/desktop.h"
 #include "platform/user/thread_queue.h"
 #include "platform/user/top_level_windows.h"
+#include "platform/user/window_calls.h"
 
 using platform::KernelLock;
 using platform::LockKernel;
@@ -94,6 +95,34 @@ HWND WINAPI GetWindow(HWND window, UINT relation) {
   return Relative(family.siblings, window, relation);
 }
 
+HWND WINAPI SetParent(HWND window, HWND newParent) {
+  if (newParent == user::DesktopHandle()) newParent = nullptr;
+  bool wasTopLevel;
+  bool topLevel;
+  HWND previous;
+  {
+    KernelLock lock = LockKernel();
+    auto record = user::FindWindowRecord(window);
+    if (!record || (newParent && !user::FindWindowRecord(newParent))) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    if (newParent && user::IsSameOrDescendant(newParent, window)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    previous = record->parent ? record->parent : user::DesktopHandle();
+    wasTopLevel = record->IsTopLevel();
+    user::Reparent(*record, newParent);
+    topLevel = record->IsTopLevel();
+    if (topLevel) {
+      user::ReleaseAndPublish(lock, *record);
+    }
+  }
+  if (wasTopLevel && !topLevel) user::WithdrawWindow(window);
+  return previous;
+}
+
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   if (className && IS_INTRESOURCE(className)) {
     SetLastError(ERROR_NOT_SUPPORTED);  // classes are found by name only
@@ -128,4 +157,33 @@ DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId) {
   }
   if (processId) *processId = process;
   return threadId;
+}
+
+HWND WINAPI GetParent(HWND window) {
+  KernelLock lock = LockKernel();
+  auto record = user::FindWindowRecordOrFail(window);
+  if (!record) return nullptr;
+  if (record->style & WS_CHILD) return record->parent;
+  return (record->style & WS_POPUP) ? record->owner : nullptr;
+}
+
+HWND WINAPI GetAncestor(HWND window, UINT flags) {
+  if (window == user::DesktopHandle()) return nullptr;
+  KernelLock lock = LockKernel();
+  auto record = user::FindWindowRecordOrFail(window);
+  if (!record) return nullptr;
+  switch (flags) {
+    case GA_PARENT:
+      return record->parent ? record->parent : user::DesktopHandle();
+    case GA_ROOT:
+      return user::TopLevelAncestor(window);
+    case GA_ROOTOWNER: {
+      auto root = user::FindWindowRecord(user::TopLevelAncestor(window));
+      while (auto owner = user::FindWindowRecord(root->owner)) root = owner;
+      return root->handle;
+    }
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+  }
 }

@@ -102,7 +102,7 @@ TEST(Cursors, SystemCursorsAreSharedAndReadable) {
 
 TEST(UpdateRegion, GrowsToTheBoundsOfWhatWasInvalidatedWithinTheClient) {
   platformtest::LoggingWindowClass windowClass;
-  HWND window = windowClass.Create();
+  HWND window = windowClass.Create(WS_POPUP);  // all client area
   RECT update;
   EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
   RECT a{10, 10, 20, 20}, b{50, 5, 200, 30};

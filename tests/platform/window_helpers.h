@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwctype>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -30,22 +31,36 @@ using MessageHandler = std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, 
 
 class LoggingWindowClass {
  public:
-  explicit LoggingWindowClass(const wchar_t* name = L"LoggingWindow") : name_(name) {
+  explicit LoggingWindowClass(const wchar_t* name = L"LoggingWindow", UINT classStyle = 0)
+      : name_(name) {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = classStyle;
     windowClass.lpfnWndProc = &Procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = name_.c_str();
     EXPECT_NE(RegisterClassExW(&windowClass), 0);
-    Current() = this;
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    Registry().push_back(this);
   }
   ~LoggingWindowClass() {
-    Current() = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(RegistryLock());
+      std::erase(Registry(), this);
+    }
     UnregisterClassW(name_.c_str(), GetModuleHandleW(nullptr));
   }
 
   HWND Create(DWORD style = 0, HWND parent = nullptr, const wchar_t* title = L"") {
     return CreateWindowExW(0, name_.c_str(), title, style, 0, 0, 100, 100, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  }
+
+  // A window at a place: the screen's for a top-level window, the parent's client area's for
+  // a child.
+  HWND CreateAt(const RECT& rect, DWORD style, DWORD exStyle = 0, HWND parent = nullptr) {
+    return CreateWindowExW(exStyle, name_.c_str(), L"", style, rect.left, rect.top,
+                           rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
   }
 
@@ -71,19 +86,55 @@ class LoggingWindowClass {
     }
     return numbers;
   }
+  // The messages `window` received, in order, of those numbered in `kept`.
+  std::vector<UINT> MessagesOnly(HWND window, std::vector<UINT> kept) const {
+    std::vector<UINT> numbers;
+    for (const LoggedMessage& entry : log()) {
+      if (entry.window != window) continue;
+      if (std::find(kept.begin(), kept.end(), entry.message) == kept.end()) continue;
+      numbers.push_back(entry.message);
+    }
+    return numbers;
+  }
+  // The last message numbered `message` that `window` received.
+  std::optional<LoggedMessage> Last(HWND window, UINT message) const {
+    std::optional<LoggedMessage> found;
+    for (const LoggedMessage& entry : log()) {
+      if (entry.window == window && entry.message == message) found = entry;
+    }
+    return found;
+  }
   void ClearLog() {
     std::lock_guard<std::mutex> guard(lock_);
     log_.clear();
   }
 
  private:
-  static std::atomic<LoggingWindowClass*>& Current() {
-    static std::atomic<LoggingWindowClass*> current{nullptr};
-    return current;
+  // The live classes; a window finds its own by its class name.
+  static std::vector<LoggingWindowClass*>& Registry() {
+    static std::vector<LoggingWindowClass*> registry;
+    return registry;
+  }
+  static std::mutex& RegistryLock() {
+    static std::mutex lock;
+    return lock;
+  }
+  static LoggingWindowClass* ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    auto folded = [](std::wstring text) {
+      for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+      return text;
+    };
+    for (LoggingWindowClass* candidate : Registry()) {
+      if (folded(candidate->name_) == folded(name)) return candidate;
+    }
+    return nullptr;
   }
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    LoggingWindowClass* self = Current();
+    LoggingWindowClass* self = ClassOf(window);
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     MessageHandler handler;
     {

@@ -169,7 +169,8 @@ TEST(WindowData, LongValuesPropertiesAndSubclassing) {
   EXPECT_EQ(SetWindowLongPtrW(window, GWLP_USERDATA, 1234), 0);
   EXPECT_EQ(SetWindowLongPtrW(window, GWLP_USERDATA, 99), 1234);
   EXPECT_EQ(GetWindowLongPtrW(window, GWLP_USERDATA), 99);
-  EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE), WS_CAPTION);
+  EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE), WS_CAPTION | WS_CLIPSIBLINGS)
+      << "an overlapped window clips its siblings";
   EXPECT_EQ(GetWindowLongPtrW(window, 8), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
 
@@ -198,7 +199,8 @@ TEST(WindowState, ShowEnableAndVisibilityFollowTheStyleBits) {
   windows.ClearLog();
   EXPECT_FALSE(ShowWindow(parent, SW_SHOW));
   EXPECT_TRUE(ShowWindow(parent, SW_SHOW)) << "was visible";
-  EXPECT_EQ(windows.MessagesOf(parent), (Numbers{WM_SHOWWINDOW})) << "only when it changes";
+  EXPECT_EQ(windows.MessagesOnly(parent, {WM_SHOWWINDOW}), (Numbers{WM_SHOWWINDOW}))
+      << "only when it changes";
   EXPECT_TRUE(IsWindowVisible(child));
   EXPECT_TRUE(GetWindowLongPtrW(parent, GWL_STYLE) & WS_VISIBLE);
 
@@ -215,7 +217,7 @@ TEST(WindowState, ShowEnableAndVisibilityFollowTheStyleBits) {
   EXPECT_TRUE(EnableWindow(parent, FALSE)) << "was disabled";
   EXPECT_TRUE(EnableWindow(parent, TRUE));
   EXPECT_TRUE(IsWindowEnabled(parent));
-  EXPECT_EQ(windows.MessagesOf(parent), (Numbers{WM_ENABLE, WM_ENABLE}));
+  EXPECT_EQ(windows.MessagesOnly(parent, {WM_ENABLE}), (Numbers{WM_ENABLE, WM_ENABLE}));
   DestroyWindow(parent);
 }
 
@@ -257,8 +259,9 @@ TEST(Desktop, ListsTopLevelWindowsFromTheTopAndFindsThemByClassAndTitle) {
 TEST(Desktop, TheLastActivePopupIsTheOwnedWindowLastBroughtForward) {
   LoggingWindowClass windows;
   HWND owner = windows.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-  HWND popup = windows.Create(WS_POPUP | WS_VISIBLE, owner);
-  EXPECT_EQ(GetLastActivePopup(owner), owner);
+  HWND popup = windows.Create(WS_POPUP, owner);
+  ShowWindow(popup, SW_SHOWNA);
+  EXPECT_EQ(GetLastActivePopup(owner), owner) << "shown, never active";
   SetForegroundWindow(popup);
   EXPECT_EQ(GetLastActivePopup(owner), popup);
   ShowWindow(popup, SW_HIDE);

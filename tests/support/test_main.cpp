@@ -1,5 +1,6 @@
 // The main function of every test executable: each test runs in a fresh temporary working
-// directory with its own platform session folder, both removed afterwards (kept when the
+// directory with its own platform session folder (and the simulated user's hands off the
+// keyboard and mouse), both removed afterwards (kept when the
 // test failed and CORVANTH_KEEP_TEST_DIRS is set). The launcher's built-in endpoints lead to
 // a closed loopback port unless a test points them at its own server.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/kernel/session.h"
+#include "platform/testing/user_input.h"
 #include "tests/support/endpoint_host.h"
 #include "tests/support/test_dirs.h"
 
@@ -28,6 +30,7 @@ class FreshFolders : public testing::EmptyTestEventListener {
     std::filesystem::create_directories(g_testDir + "/session");
     setenv(platform::kSessionDirVariable, (g_testDir + "/session").c_str(), 1);
     platform::ResetSessionDirForTesting();
+    platform::testing::ResetUserInput();
     ASSERT_EQ(chdir((g_testDir + "/work").c_str()), 0);
   }
 

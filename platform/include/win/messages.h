@@ -34,6 +34,8 @@ typedef struct tagCOPYDATASTRUCT {
 #define WM_MOVE 0x0003u
 #define WM_SIZE 0x0005u
 #define WM_ACTIVATE 0x0006u
+#define WM_SETFOCUS 0x0007u
+#define WM_KILLFOCUS 0x0008u
 #define WM_ENABLE 0x000Au
 #define WM_SETTEXT 0x000Cu
 #define WM_GETTEXT 0x000Du
@@ -41,20 +43,79 @@ typedef struct tagCOPYDATASTRUCT {
 #define WM_PAINT 0x000Fu
 #define WM_CLOSE 0x0010u
 #define WM_QUIT 0x0012u
+#define WM_ERASEBKGND 0x0014u
 #define WM_SHOWWINDOW 0x0018u
+#define WM_CANCELMODE 0x001Fu
+#define WM_SETCURSOR 0x0020u
+#define WM_MOUSEACTIVATE 0x0021u
 #define WM_GETMINMAXINFO 0x0024u
+#define WM_WINDOWPOSCHANGING 0x0046u
+#define WM_WINDOWPOSCHANGED 0x0047u
 #define WM_COPYDATA 0x004Au
+#define WM_NOTIFY 0x004Eu
+#define WM_CONTEXTMENU 0x007Bu
 #define WM_NCCREATE 0x0081u
 #define WM_NCDESTROY 0x0082u
 #define WM_NCCALCSIZE 0x0083u
+#define WM_NCHITTEST 0x0084u
+#define WM_NCPAINT 0x0085u
+#define WM_NCACTIVATE 0x0086u
+#define WM_NCMOUSEMOVE 0x00A0u
+#define WM_NCLBUTTONDOWN 0x00A1u
+#define WM_NCLBUTTONUP 0x00A2u
+#define WM_NCLBUTTONDBLCLK 0x00A3u
+#define WM_NCRBUTTONDOWN 0x00A4u
+#define WM_NCRBUTTONUP 0x00A5u
+#define WM_NCRBUTTONDBLCLK 0x00A6u
+#define WM_NCMBUTTONDOWN 0x00A7u
+#define WM_NCMBUTTONUP 0x00A8u
+#define WM_NCMBUTTONDBLCLK 0x00A9u
+#define WM_KEYFIRST 0x0100u
+#define WM_KEYDOWN 0x0100u
+#define WM_KEYUP 0x0101u
+#define WM_CHAR 0x0102u
+#define WM_SYSKEYDOWN 0x0104u
+#define WM_SYSKEYUP 0x0105u
+#define WM_SYSCHAR 0x0106u
+#define WM_KEYLAST 0x0109u
+#define WM_IME_STARTCOMPOSITION 0x010Du
+#define WM_IME_ENDCOMPOSITION 0x010Eu
 #define WM_COMMAND 0x0111u
+#define WM_SYSCOMMAND 0x0112u
 #define WM_TIMER 0x0113u
 #define WM_INITMENUPOPUP 0x0117u
 #define WM_UNINITMENUPOPUP 0x0125u
+#define WM_CTLCOLOREDIT 0x0133u
+#define WM_CTLCOLORSTATIC 0x0138u
 #define WM_MOUSEFIRST 0x0200u
+#define WM_MOUSEMOVE 0x0200u
+#define WM_LBUTTONDOWN 0x0201u
+#define WM_LBUTTONUP 0x0202u
+#define WM_LBUTTONDBLCLK 0x0203u
+#define WM_RBUTTONDOWN 0x0204u
+#define WM_RBUTTONUP 0x0205u
+#define WM_RBUTTONDBLCLK 0x0206u
+#define WM_MBUTTONDOWN 0x0207u
+#define WM_MBUTTONUP 0x0208u
+#define WM_MBUTTONDBLCLK 0x0209u
+#define WM_MOUSEWHEEL 0x020Au
 #define WM_MOUSELAST 0x020Du
 #define WM_ENTERMENULOOP 0x0211u
 #define WM_EXITMENULOOP 0x0212u
+#define WM_CAPTURECHANGED 0x0215u
+#define WM_MOVING 0x0216u
+#define WM_ENTERSIZEMOVE 0x0231u
+#define WM_EXITSIZEMOVE 0x0232u
+#define WM_TOUCH 0x0240u
+#define WM_POINTERUPDATE 0x0245u
+#define WM_POINTERDOWN 0x0246u
+#define WM_POINTERUP 0x0247u
+#define WM_POINTERENTER 0x0249u
+#define WM_POINTERLEAVE 0x024Au
+#define WM_POINTERCAPTURECHANGED 0x024Cu
+#define WM_MOUSEHOVER 0x02A1u
+#define WM_MOUSELEAVE 0x02A3u
+#define WM_DPICHANGED 0x02E0u
 #define WM_USER 0x0400u
 #define WM_APP 0x8000u
 
@@ -74,8 +135,10 @@ typedef struct tagCOPYDATASTRUCT {
 #define QS_HOTKEY 0x0080u
 #define QS_ALLPOSTMESSAGE 0x0100u
 #define QS_RAWINPUT 0x0400u
+#define QS_TOUCH 0x0800u
+#define QS_POINTER 0x1000u
 #define QS_MOUSE (QS_MOUSEMOVE | QS_MOUSEBUTTON)
-#define QS_INPUT (QS_MOUSE | QS_KEY | QS_RAWINPUT)
+#define QS_INPUT (QS_MOUSE | QS_KEY | QS_RAWINPUT | QS_TOUCH | QS_POINTER)
 #define QS_ALLEVENTS (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY)
 #define QS_ALLINPUT (QS_ALLEVENTS | QS_SENDMESSAGE)
 
@@ -115,7 +178,10 @@ BOOL WINAPI PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filter
 BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
 // Waits until a new message is in the queue.
 BOOL WINAPI WaitMessage();
-// The headless desktop has no keyboard yet: no message is translated.
+// For WM_KEYDOWN and WM_SYSKEYDOWN of a key that makes a character, posts WM_CHAR or
+// WM_SYSCHAR (Alt held) with it, as the US keyboard layout gives it for the thread's key
+// state; a VK_PACKET key carries its character in the high word of lParam. Nonzero when a
+// character was posted.
 BOOL WINAPI TranslateMessage(const MSG* message);
 LRESULT WINAPI DispatchMessageW(const MSG* message);
 // Offers a message to the thread's message filters; nonzero when one of them handled it.

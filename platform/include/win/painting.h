@@ -1,12 +1,39 @@
-// The update region of a window: InvalidateRect, ValidateRect, GetUpdateRect. The stand-in
-// keeps it as one rectangle, the bounding box of what was invalidated, in client coordinates.
+// Painting windows: the update region (InvalidateRect, ValidateRect, GetUpdateRect),
+// BeginPaint and EndPaint, UpdateWindow.
+//
+// Each window keeps the part of its client area that needs painting. WM_PAINT is made when
+// the thread looks for messages and a visible window of it that is not layered has such a
+// part (after posted and input messages, before WM_TIMER); it comes again until the part is
+// validated, which BeginPaint does. A layered window keeps its update region too, and
+// GetUpdateRect and BeginPaint read it, but nothing makes WM_PAINT for it: its painter posts
+// WM_PAINT or paints when it wants and presents with UpdateLayeredWindow.
 #pragma once
 
 #include "win/types.h"
 
-// Adds the rectangle (the whole client area for null), clipped to the client area.
+typedef struct tagPAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+} PAINTSTRUCT, *PPAINTSTRUCT, *LPPAINTSTRUCT;
+
+// Adds the rectangle (client coordinates; null: the whole client area), clipped to the
+// client area, to the window's update region. With `erase`, the next BeginPaint sends
+// WM_ERASEBKGND first. The desktop's handle (null) stands for every window.
 BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase);
-// Removes the update region; with a rectangle only when it covers the region.
+// Takes the rectangle (null: everything) out of the update region.
 BOOL WINAPI ValidateRect(HWND window, const RECT* rect);
-// Nonzero when the update region is not empty; the rectangle, when given, receives it.
+// The smallest rectangle that holds the update region, into `rect` when given (all zero when
+// there is none); nonzero when the region is not empty. With `erase`, a pending erase is
+// carried out (WM_ERASEBKGND).
 BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+// Sends WM_ERASEBKGND when an erase is pending, fills `paint` (rcPaint: the update region's
+// bounding rectangle) and validates the window. The DC it gives draws into the window's
+// client area, clipped to the update region that was there.
+HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
+BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint);
+// Sends WM_PAINT at once when the window is visible and has something to paint.
+BOOL WINAPI UpdateWindow(HWND window);

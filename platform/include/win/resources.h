@@ -3,7 +3,8 @@
 
 #include "win/types.h"
 
-// The handle of a loaded module; null names the executable.
+// The handle of a loaded module; null names the executable. The system modules of
+// win/modules.h are always loaded.
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
 
 // The resource of the module (null: the executable) with that name and type. Names and types

@@ -30,6 +30,19 @@ typedef struct tagWNDCLASSEXW {
   HICON hIconSm;
 } WNDCLASSEXW, *PWNDCLASSEXW, *LPWNDCLASSEXW;
 
+typedef struct tagWNDCLASSW {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCWSTR lpszMenuName;
+  LPCWSTR lpszClassName;
+} WNDCLASSW, *PWNDCLASSW, *LPWNDCLASSW;
+
 typedef struct tagCREATESTRUCTW {
   LPVOID lpCreateParams;
   HINSTANCE hInstance;
@@ -73,7 +86,9 @@ typedef struct tagMINMAXINFO {
 #define WS_CHILD 0x40000000L
 #define WS_POPUP 0x80000000L
 #define WS_MAXIMIZE 0x01000000L
-#define WS_CAPTION 0x00C00000L
+#define WS_CAPTION 0x00C00000L  // WS_BORDER | WS_DLGFRAME
+#define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
 #define WS_OVERLAPPEDWINDOW \
   (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 
@@ -82,6 +97,7 @@ typedef struct tagMINMAXINFO {
 #define WS_EX_TOOLWINDOW 0x00000080L
 #define WS_EX_APPWINDOW 0x00040000L
 #define WS_EX_LAYERED 0x00080000L
+#define WS_EX_NOACTIVATE 0x08000000L
 
 #define CW_USEDEFAULT (static_cast<int>(0x80000000u))
 
@@ -98,6 +114,10 @@ typedef struct tagMINMAXINFO {
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
 #define GWLP_USERDATA (-21)
+
+// Indices of GetClassLongPtrW and SetClassLongPtrW.
+#define GCLP_HCURSOR (-12)
+#define GCL_STYLE (-26)
 
 // ShowWindow commands.
 #define SW_HIDE 0
@@ -123,7 +143,21 @@ typedef struct tagMINMAXINFO {
 #define GW_OWNER 4
 #define GW_CHILD 5
 
+// GetAncestor relations.
+#define GA_PARENT 1
+#define GA_ROOT 2
+#define GA_ROOTOWNER 3
+
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* windowClass);
+ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass);
+// Fills `windowClass` (all but cbSize) from the class of that name registered for `instance`,
+// or a global or system class; 0 with ERROR_CLASS_DOES_NOT_EXIST when there is none. The
+// result is the class's atom. Superclassing registers a copy under another name.
+BOOL WINAPI GetClassInfoExW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSEXW windowClass);
+// GCLP_HCURSOR and GCL_STYLE of the window's class; setting changes the class for all of
+// its windows.
+ULONG_PTR WINAPI GetClassLongPtrW(HWND window, int index);
+ULONG_PTR WINAPI SetClassLongPtrW(HWND window, int index, LONG_PTR value);
 // Fails with ERROR_CLASS_HAS_WINDOWS while windows of the class exist.
 BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 int WINAPI GetClassNameW(HWND window, LPWSTR className, int maxCount);
@@ -151,17 +185,31 @@ BOOL WINAPI SetPropW(HWND window, LPCWSTR name, HANDLE data);
 HANDLE WINAPI GetPropW(HWND window, LPCWSTR name);
 HANDLE WINAPI RemovePropW(HWND window, LPCWSTR name);
 
+// Sends WM_SETTEXT.
+BOOL WINAPI SetWindowTextW(HWND window, LPCWSTR text);
+
 BOOL WINAPI IsWindow(HWND window);
 BOOL WINAPI IsWindowVisible(HWND window);
 BOOL WINAPI IsIconic(HWND window);
+BOOL WINAPI IsZoomed(HWND window);
 // Returns whether the window was visible before. A window of another thread or process is
-// shown by its own thread, as on Windows; the caller waits for it.
+// shown by its own thread, as on Windows; the caller waits for it. Sends WM_SHOWWINDOW, then
+// moves the window (WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, whose default handling sends
+// WM_SIZE and WM_MOVE): a window shown for the first time gets its first WM_SIZE and WM_MOVE
+// here; minimising, maximising (to the work area of its monitor, or where WM_GETMINMAXINFO
+// says) and restoring change its rectangle. Showing a top-level window activates it unless
+// the command says otherwise (SW_SHOWNA, SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE); hiding or
+// minimising the active window activates its owner or the next top-level window of the
+// thread. A newly visible window's client area becomes invalid.
 BOOL WINAPI ShowWindow(HWND window, int command);
-// Returns whether the window was disabled before; sends WM_ENABLE when the state changes.
+// Returns whether the window was disabled before. Disabling sends WM_CANCELMODE (whose
+// default handling releases the capture) and takes the keyboard focus away from the window
+// and its children; WM_ENABLE follows when the state changes. A disabled window, and every
+// child of one, gets no mouse or keyboard input.
 BOOL WINAPI EnableWindow(HWND window, BOOL enable);
 BOOL WINAPI IsWindowEnabled(HWND window);
-// Brings the window's top-level window to the top of the desktop's order and makes it the
-// foreground window.
+// Brings the window's top-level window to the top of the desktop's order, makes it the
+// foreground window and, for a window of this process, activates it (on its own thread).
 BOOL WINAPI SetForegroundWindow(HWND window);
 HWND WINAPI GetForegroundWindow();
 // The owned pop-up of the window that was last brought to the foreground, when it is still
@@ -172,6 +220,15 @@ HWND WINAPI GetLastActivePopup(HWND window);
 // order from the top (GW_CHILD) down (GW_HWNDNEXT).
 HWND WINAPI GetDesktopWindow();
 HWND WINAPI GetWindow(HWND window, UINT relation);
+// Moves the window under another parent (null: the desktop, which makes it top-level),
+// keeping its position numbers, which are now in the new parent's client coordinates. The
+// result is the previous parent (the desktop for a top-level window), null on failure.
+HWND WINAPI SetParent(HWND window, HWND newParent);
+// The parent of a child window, the owner of a WS_POPUP top-level window, else null.
+HWND WINAPI GetParent(HWND window);
+// GA_PARENT: the parent (the desktop for a top-level window); GA_ROOT: the top-level window
+// that holds the window; GA_ROOTOWNER: that window's owner chain to its end.
+HWND WINAPI GetAncestor(HWND window, UINT flags);
 // Top-level windows only, from the top down; class and title compare without regard to case,
 // a null argument matches any.
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
