@@ -127,19 +127,15 @@ TEST_F(WindowCreation, ACreateAnswerOfMinusOneGivesNoWindowAndAClose) {
 }
 
 // A window whose object deletes itself when its creation fails, as the skinned windows do.
-class SelfDeletingWindow : public NativeWindow {
+class FailingSelfDeletingWindow : public wintest::SelfDeletingWindow {
  public:
-  explicit SelfDeletingWindow(bool* deleted) : deleted_(deleted) {
+  explicit FailingSelfDeletingWindow(bool* deleted) : deleted_(deleted) {
     onMessage = [](UINT message, WPARAM, LPARAM, bool& handled) -> LRESULT {
       handled = message == WM_CREATE;
       return handled ? -1 : 0;
     };
   }
-  ~SelfDeletingWindow() override { *deleted_ = true; }
-  void OnNcDestroyed(HWND hwnd) override {
-    NativeWindow::OnNcDestroyed(hwnd);
-    delete this;
-  }
+  ~FailingSelfDeletingWindow() override { *deleted_ = true; }
 
  private:
   bool* deleted_;
@@ -147,7 +143,7 @@ class SelfDeletingWindow : public NativeWindow {
 
 TEST_F(WindowCreation, AnObjectDeletedByItsFailedCreationIsNotTouchedAfterwards) {
   bool deleted = false;
-  auto* window = new SelfDeletingWindow(&deleted);
+  auto* window = new FailingSelfDeletingWindow(&deleted);
   EXPECT_EQ(window->CreateNative(nullptr, L"", WS_POPUP, 0, false, kRect), nullptr);
   EXPECT_TRUE(deleted);
 }

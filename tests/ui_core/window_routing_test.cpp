@@ -587,17 +587,8 @@ TEST_F(WindowRouting, EraseBackgroundIsHandled) {
   EXPECT_TRUE(handled);
 }
 
-// A window that deletes its object when the native window goes, as the skinned windows do.
-class SelfDeletingWindow : public wintest::NativeWindow {
- public:
-  void OnNcDestroyed(HWND hwnd) override {
-    NativeWindow::OnNcDestroyed(hwnd);
-    delete this;
-  }
-};
-
 TEST_F(WindowRouting, AClickThatDestroysTheWindowEndsTheRouting) {
-  auto* doomed = new SelfDeletingWindow;
+  auto* doomed = new wintest::SelfDeletingWindow;
   HWND doomedHwnd = doomed->CreateNative(nullptr, L"", WS_POPUP, 0, false, RECT{600, 100, 800, 300});
   doomed->AttachNativeHandle(doomedHwnd);
   doomed->SetShadowAttached(false);

@@ -17,15 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::testing::PumpMessages;
 using wintest::NativeWindow;
-
-// A window that deletes its object when its native window goes, as the skinned windows do.
-class SelfDeletingWindow : public NativeWindow {
- public:
-  void OnNcDestroyed(HWND hwnd) override {
-    NativeWindow::OnNcDestroyed(hwnd);
-    delete this;
-  }
-};
+using wintest::SelfDeletingWindow;
 
 class WindowStress : public wintest::WindowTest {
  protected:

@@ -48,6 +48,15 @@ class NativeWindow : public ui::Window {
   std::wstring className_;
 };
 
+// A window that deletes its object when its native window goes, as the skinned windows do.
+class SelfDeletingWindow : public NativeWindow {
+ public:
+  void OnNcDestroyed(HWND hwnd) override {
+    NativeWindow::OnNcDestroyed(hwnd);
+    delete this;
+  }
+};
+
 // Destroys the native window first (a plain ui::Window outlives it), then the object.
 struct WindowDeleter {
   void operator()(ui::Window* window) const {
