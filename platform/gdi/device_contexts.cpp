@@ -3,16 +3,14 @@
 #include <windows.h>
 
 #include "platform/gdi/gdi_objects.h"
+#include "platform/user/monitor_layout.h"
+#include "platform/user/window_painting.h"
 
 using platform::gdi::DeviceContext;
 using platform::gdi::DeviceState;
 using platform::gdi::FindDC;
 
 namespace {
-
-constexpr int kScreenDpi = 96;
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
 
 DeviceContext* NewDC(bool memory) {
   auto* dc = new DeviceContext;
@@ -42,17 +40,17 @@ void Become(DeviceContext* dc, DeviceState state) {
 }  // namespace
 
 HDC WINAPI GetDC(HWND window) {
-  if (window) {
-    // Window DCs come from the window manager over the window's presented surface.
-    SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
-    return nullptr;
-  }
+  // Window DCs come from the window manager over the window's presented surface.
+  if (window) return platform::user::GetWindowPaintDC(window);
   return reinterpret_cast<HDC>(NewDC(false));
 }
 
-int WINAPI ReleaseDC(HWND, HDC handle) {
+int WINAPI ReleaseDC(HWND window, HDC handle) {
+  // A window's DC is released only with its own window: a DC kept past its window's end
+  // (its handle may since have been given to another window's DC) must not end another's.
+  if (window) return platform::user::ReleaseWindowPaintDC(window, handle) ? 1 : 0;
   DeviceContext* dc = FindDC(handle);
-  if (!dc || dc->memory) return 0;
+  if (!dc || dc->memory || dc->pixelsView) return 0;
   DestroyDC(dc);
   return 1;
 }
@@ -80,11 +78,11 @@ int WINAPI GetDeviceCaps(HDC handle, int index) {
   switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
-      return kScreenDpi;
+      return static_cast<int>(platform::user::SystemDpi());
     case HORZRES:
-      return kScreenWidth;
+      return GetSystemMetrics(SM_CXSCREEN);
     case VERTRES:
-      return kScreenHeight;
+      return GetSystemMetrics(SM_CYSCREEN);
     case BITSPIXEL:
       return 32;
     default:

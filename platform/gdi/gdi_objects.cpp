@@ -147,6 +147,24 @@ HDC CreateDCOverPixels(void* bits, int width, int height) {
   return reinterpret_cast<HDC>(dc);
 }
 
+bool RetargetDCOverPixels(HDC handle, void* bits, int width, int height) {
+  DeviceContext* dc = FindDC(handle);
+  if (!dc || !dc->pixelsView || !bits || width <= 0 || height <= 0 || width > kMaxSide ||
+      height > kMaxSide) {
+    return false;
+  }
+  Bitmap* bitmap = dc->pixelsView;
+  cairo_surface_destroy(bitmap->surface);
+  if (bitmap->opaqueSurface) cairo_surface_destroy(bitmap->opaqueSurface);
+  bitmap->opaqueSurface = nullptr;
+  bitmap->bits = static_cast<uint8_t*>(bits);
+  bitmap->width = width;
+  bitmap->height = height;
+  bitmap->surface =
+      cairo_image_surface_create_for_data(bitmap->bits, CAIRO_FORMAT_ARGB32, width, height, bitmap->Stride());
+  return true;
+}
+
 cairo_t* BeginDrawing(DeviceContext* dc) {
   Bitmap* bitmap = dc ? dc->state.bitmap : nullptr;
   if (!bitmap || !bitmap->surface) return nullptr;

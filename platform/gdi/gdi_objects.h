@@ -96,6 +96,9 @@ Font* StockGuiFont();
 // A DC over memory that someone else owns: `bits` holds `height` top-down rows of `width`
 // 32-bit pixels. The window manager gives windows such DCs over their presented surfaces.
 HDC CreateDCOverPixels(void* bits, int width, int height);
+// Points such a DC at other pixels (its window was resized: a window DC stays valid); false
+// for any other DC.
+bool RetargetDCOverPixels(HDC dc, void* bits, int width, int height);
 
 // A cairo context that draws into the DC's bitmap in logical coordinates: device rows flipped
 // for a bottom-up bitmap, the DC's clip region applied, the window origin subtracted. Null

@@ -84,11 +84,12 @@ void Invalidate(WindowRecord& record, const RECT* rect, bool erase) {
 
 namespace {
 
-// WM_ERASEBKGND with a DC of the window; true when the window erased its background.
-bool SendEraseBackground(HWND window) {
-  HDC dc = user::GetWindowPaintDC(window);
+// WM_ERASEBKGND with a DC of the window clipped to the region being painted; true when the
+// window erased its background. Erasing alone presents nothing: the paint that follows does.
+bool SendEraseBackground(HWND window, const std::vector<RECT>& region) {
+  HDC dc = user::BeginWindowPaint(window, region);
   bool erased = user::CallLocalProcedure(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  user::ReleaseWindowPaintDC(window, dc);
+  user::ReleaseWindowPaintDC(window, dc, false);
   return erased;
 }
 
@@ -121,16 +122,18 @@ BOOL WINAPI ValidateRect(HWND window, const RECT* rect) {
 
 BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase) {
   RECT bounds;
+  std::vector<RECT> region;
   bool erasing = false;
   {
     KernelLock lock = LockKernel();
     auto record = user::FindWindowRecordOrFail(window);
     if (!record) return FALSE;
     bounds = record->update.Bounds();
+    region = record->update.rects;
     erasing = erase && record->update.erase;
     if (erasing) record->update.erase = false;
   }
-  if (erasing) SendEraseBackground(window);
+  if (erasing) SendEraseBackground(window, region);
   if (rect) *rect = bounds;
   return !user::IsEmptyRect(bounds);
 }
@@ -149,7 +152,7 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     record->update = user::UpdateRegion{};
   }
   *paint = PAINTSTRUCT{};
-  if (update.erase) paint->fErase = !SendEraseBackground(window);
+  if (update.erase) paint->fErase = !SendEraseBackground(window, update.rects);
   paint->rcPaint = update.Bounds();
   paint->hdc = user::BeginWindowPaint(window, update.rects);
   return paint->hdc;

@@ -10,6 +10,7 @@
 #include "platform/user/input_state.h"
 #include "platform/user/top_level_windows.h"
 #include "platform/user/window_geometry.h"
+#include "platform/user/window_painting.h"
 
 namespace platform::user {
 namespace {
@@ -108,12 +109,14 @@ class QueueOwner {
     if (!queue_) return;
     std::deque<std::shared_ptr<SentMessage>> unanswered;
     std::vector<HWND> published;
+    std::vector<HWND> dropped;
     {
       KernelLock lock = LockKernel();
       queue_->ended = true;
       unanswered.swap(queue_->incoming);
       for (const auto& record : AllWindowRecords()) {
         if (record->queue != queue_) continue;
+        dropped.push_back(record->handle);
         if (record->IsTopLevel()) published.push_back(record->handle);
         RemoveWindowRecord(record->handle);
       }
@@ -121,6 +124,7 @@ class QueueOwner {
       Queues().queues.erase(queue_->thread_id());
     }
     queue_.reset();
+    for (HWND window : dropped) ForgetWindowSurface(window);
     for (HWND window : published) WithdrawWindow(window);
     for (const auto& sent : unanswered) sent->Complete(0);
   }

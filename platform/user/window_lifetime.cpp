@@ -9,6 +9,7 @@
 #include "platform/user/thread_queue.h"
 #include "platform/user/top_level_windows.h"
 #include "platform/user/window_calls.h"
+#include "platform/user/window_painting.h"
 #include "platform/user/window_position.h"
 
 namespace platform::user {
@@ -62,6 +63,7 @@ void SendDestroy(HWND window) {
 }
 
 void Forget(HWND window) {
+  ForgetWindowSurface(window);
   bool published = false;
   {
     KernelLock lock = LockKernel();
@@ -197,6 +199,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     KernelLock lock = LockKernel();
     record->client = client;
   }
+  user::FollowWindowGeometry(window);
   if (call(WM_CREATE, 0, &creation) == -1) {
     user::DestroyWindowTree(window);
     return nullptr;

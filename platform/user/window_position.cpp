@@ -140,6 +140,7 @@ bool PositionWindow(WINDOWPOS pos) {
       ReleaseAndPublish(lock, *record);
     }
   }
+  if (sized || moved || (pos.flags & SWP_FRAMECHANGED)) FollowWindowGeometry(window);
   if (hiding) WindowLeaving(window);
   if (before.topLevel && !(pos.flags & SWP_NOACTIVATE) && (showing || (before.style & WS_VISIBLE)) &&
       !hiding) {

@@ -10,6 +10,7 @@
 #include "platform/user/thread_queue.h"
 #include "platform/user/top_level_windows.h"
 #include "platform/user/window_calls.h"
+#include "platform/user/window_painting.h"
 
 using platform::KernelLock;
 using platform::LockKernel;
@@ -120,6 +121,7 @@ HWND WINAPI SetParent(HWND window, HWND newParent) {
     }
   }
   if (wasTopLevel && !topLevel) user::WithdrawWindow(window);
+  user::FollowWindowGeometry(window);
   return previous;
 }
 

@@ -1,5 +1,5 @@
 // Painting windows: the update region (InvalidateRect, ValidateRect, GetUpdateRect),
-// BeginPaint and EndPaint, UpdateWindow.
+// BeginPaint and EndPaint, UpdateWindow, UpdateLayeredWindow.
 //
 // Each window keeps the part of its client area that needs painting. WM_PAINT is made when
 // the thread looks for messages and a visible window of it that is not layered has such a
@@ -9,6 +9,7 @@
 // WM_PAINT or paints when it wants and presents with UpdateLayeredWindow.
 #pragma once
 
+#include "win/gdi.h"
 #include "win/types.h"
 
 typedef struct tagPAINTSTRUCT {
@@ -37,3 +38,17 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint);
 // Sends WM_PAINT at once when the window is visible and has something to paint.
 BOOL WINAPI UpdateWindow(HWND window);
+
+// UpdateLayeredWindow flags.
+#define ULW_COLORKEY 0x00000001u
+#define ULW_ALPHA 0x00000002u
+#define ULW_OPAQUE 0x00000004u
+
+// Presents a layered top-level window: moves and sizes it when `position` or `size` differ
+// (without activating it), takes the constant alpha of `blend` with ULW_ALPHA, and copies the
+// window's size from `source` at `sourcePoint` (null: (0, 0)) as its presented pixels, their
+// alpha kept with AC_SRC_ALPHA, else opaque. The colour key is not supported. FALSE with
+// ERROR_INVALID_PARAMETER for a window that is not layered.
+BOOL WINAPI UpdateLayeredWindow(HWND window, HDC screen, POINT* position, SIZE* size, HDC source,
+                                POINT* sourcePoint, COLORREF colorKey, BLENDFUNCTION* blend,
+                                DWORD flags);
