@@ -29,7 +29,9 @@ inline std::string RectText(const RECT& r) {
 struct DrawCall {
   DrawCall(std::string kind = "", RECT where = {}) : what(std::move(kind)), rect(where) {}
 
-  std::string what;  // "color", "image", "line", "rect", "roundrect", "blend", "clip", "roundclip", "unclip"
+  // "color", "image", "line", "rect", "roundrect", "blend", "clip", "roundclip", "unclip",
+  // "clearalpha", "restorealpha" (its insets in `source`)
+  std::string what;
   RECT rect = {};    // in the context's device coordinates (origin applied)
   DWORD color = 0;
   int fade = 255;
@@ -48,11 +50,14 @@ class RecordingContext : public ui::IRenderContext {
   int clipDepth = 0;
   int resizes = 0;
 
-  // Only the drawing calls, without the clip bookkeeping.
+  // Only the drawing calls, without the clip and alpha bookkeeping.
   std::vector<DrawCall> Draws() const {
     std::vector<DrawCall> draws;
     for (const DrawCall& call : calls) {
-      if (call.what != "clip" && call.what != "roundclip" && call.what != "unclip") draws.push_back(call);
+      if (call.what != "clip" && call.what != "roundclip" && call.what != "unclip" && call.what != "clearalpha" &&
+          call.what != "restorealpha") {
+        draws.push_back(call);
+      }
     }
     return draws;
   }
@@ -74,8 +79,25 @@ class RecordingContext : public ui::IRenderContext {
   void* GetBits() override { return nullptr; }
   int GetWidth() override { return width; }
   int GetHeight() override { return height; }
-  void ClearAlpha(const RECT&, uint8_t) override {}
-  void RestoreAlpha(const RECT&, const RECT&, uint8_t) override {}
+  void ClearAlpha(const RECT& rect, uint8_t value) override {
+    DrawCall call{"clearalpha", ToDevice(rect)};
+    call.fade = value;
+    Record(call);
+  }
+  void RestoreAlpha(const RECT& rect, const RECT& insets, uint8_t value) override {
+    DrawCall call{"restorealpha", ToDevice(rect)};
+    call.source = insets;
+    call.fade = value;
+    Record(call);
+  }
+  // The calls of one kind.
+  std::vector<DrawCall> Calls(const std::string& what) const {
+    std::vector<DrawCall> found;
+    for (const DrawCall& call : calls) {
+      if (call.what == what) found.push_back(call);
+    }
+    return found;
+  }
   bool IsRenderTransparent() const override { return transparent; }
   bool SetRenderTransparent(bool value) override {
     bool old = transparent;

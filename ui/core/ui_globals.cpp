@@ -6,6 +6,7 @@
 namespace ui {
 
 std::wstring UiGlobals::resourceRoot;
+std::vector<Window*> UiGlobals::liveWindows;
 std::map<std::wstring, std::weak_ptr<ImageInfo>, ImageKeyLess> UiGlobals::imageCache;
 std::map<std::wstring, DWORD> UiGlobals::colorTable;
 std::map<std::wstring, std::wstring> UiGlobals::classTable;

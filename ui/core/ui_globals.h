@@ -1,5 +1,6 @@
 // The UI framework's process-wide state: the render factory, the colour table and the font
-// table, read by every control and by the render layer. Static members only; UI thread only.
+// table, read by every control and by the render layer, and the list of live windows. Static
+// members only; UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -10,12 +11,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/core/image_info.h"
 
 namespace ui {
 
 class IRenderFactory;
+class Window;
 
 // One font of the font table: the GDI font and the same font for GDI+ drawing. The table owns
 // both handles; removing a font from it deletes them (DeleteObject, GdipDeleteFont).
@@ -59,6 +62,8 @@ class UiGlobals {
   static void SetResourceRoot(const std::wstring& path);
 
   static std::wstring resourceRoot;
+  // Every window whose native handle is attached, in the order they were attached; not owned.
+  static std::vector<Window*> liveWindows;
   static std::map<std::wstring, std::weak_ptr<ImageInfo>, ImageKeyLess> imageCache;
   static std::map<std::wstring, DWORD> colorTable;
   static std::map<std::wstring, std::wstring> classTable;
