@@ -4,6 +4,9 @@
 
 #include "ui/core/control.h"
 #include "ui/core/dpi_scale.h"
+#include "ui/core/render/render_context.h"
+#include "ui/core/render/render_factory.h"
+#include "ui/core/ui_globals.h"
 
 namespace ui {
 namespace {
@@ -22,6 +25,12 @@ Window::~Window() {
   Control* root = root_;
   root_ = nullptr;
   delete root;
+}
+
+void Window::AttachNativeHandle(HWND hwnd) {
+  hwnd_ = hwnd;
+  renderContext_.reset();
+  if (UiGlobals::renderFactory) renderContext_ = UiGlobals::renderFactory->CreateRenderContext();
 }
 
 bool Window::SetRoot(Control* root) {
@@ -78,6 +87,33 @@ void Window::ForgetControl(Control* control) {
   if (pushed_ == control) pushed_ = nullptr;
   if (root_ == control) root_ = nullptr;
   if (!control->name.empty()) names_.erase(control->name);
+  // A group must not keep a pointer to a control that is gone.
+  for (auto group = optionGroups_.begin(); group != optionGroups_.end();) {
+    std::vector<Control*>& members = group->second;
+    members.erase(std::remove(members.begin(), members.end(), control), members.end());
+    group = members.empty() ? optionGroups_.erase(group) : std::next(group);
+  }
+}
+
+bool Window::AddToOptionGroup(const std::wstring& group, Control* control) {
+  std::vector<Control*>& members = optionGroups_[group];
+  if (std::find(members.begin(), members.end(), control) != members.end()) return false;
+  members.push_back(control);
+  return true;
+}
+
+const std::vector<Control*>* Window::OptionGroup(const std::wstring& group) const {
+  auto found = optionGroups_.find(group);
+  return found == optionGroups_.end() ? nullptr : &found->second;
+}
+
+void Window::RemoveFromOptionGroup(const std::wstring& group, Control* control) {
+  auto found = optionGroups_.find(group);
+  if (found == optionGroups_.end()) return;
+  std::vector<Control*>& members = found->second;
+  auto member = std::find(members.begin(), members.end(), control);
+  if (member != members.end()) members.erase(member);
+  if (members.empty()) optionGroups_.erase(found);
 }
 
 void Window::SetResourceFolder(const std::wstring& folder) {

@@ -17,6 +17,7 @@
 namespace ui {
 
 class Control;
+class IRenderContext;
 
 // Posted to a window to delete the controls in its delayed-deletion queue.
 inline constexpr UINT kDeleteControlsMessage = WM_APP + 1;
@@ -32,8 +33,11 @@ class Window : public virtual zbase::SupportWeakCallback {
   ~Window() override;
 
   HWND GetHWND() const { return hwnd_; }
-  // Binds the window object to its native handle.
-  void AttachNativeHandle(HWND hwnd) { hwnd_ = hwnd; }
+  // Binds the window object to its native handle and makes its render context when the
+  // framework has a render factory.
+  void AttachNativeHandle(HWND hwnd);
+  // What the window paints into and its controls measure text with; null without a factory.
+  IRenderContext* GetRenderContext() const { return renderContext_.get(); }
   bool IsLayered() const { return layered_; }
   void SetLayered(bool layered) { layered_ = layered; }
 
@@ -79,6 +83,13 @@ class Window : public virtual zbase::SupportWeakCallback {
   // Registers every named control of the subtree.
   void RegisterNames(Control* subtree);
 
+  // False when the control is already in the group.
+  bool AddToOptionGroup(const std::wstring& group, Control* control);
+  // The group's members in insertion order; null for an unknown group.
+  const std::vector<Control*>* OptionGroup(const std::wstring& group) const;
+  // A group left empty is erased.
+  void RemoveFromOptionGroup(const std::wstring& group, Control* control);
+
   // Queues a retired control (owned from now on) and posts kDeleteControlsMessage, so it is
   // deleted after the message that retired it, never while its own code runs.
   void AddDelayedDelete(Control* control);
@@ -99,6 +110,8 @@ class Window : public virtual zbase::SupportWeakCallback {
   std::map<std::wstring, std::wstring> classes_;
   std::map<std::wstring, Control*> names_;
   std::vector<Control*> delayedDeletes_;
+  std::map<std::wstring, std::vector<Control*>> optionGroups_;
+  std::unique_ptr<IRenderContext> renderContext_;
 };
 
 }  // namespace ui
