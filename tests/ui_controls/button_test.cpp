@@ -7,6 +7,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/option.h"
+#include "ui/core/box_kinds.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ using uitest::Rect;
 using uitest::Values;
 
 using ButtonTest = ControlsTest;
+
+constexpr uint16_t kSpace = 0x20;
+constexpr uint16_t kEnter = 0x0D;
 
 // Records the public events a control raises, by kind.
 std::vector<EventKind>* Log(ui::Control* control, std::vector<EventKind>& log) {
@@ -53,11 +57,11 @@ TEST_F(ButtonTest, AClickByMouseOrKeyboardRaisesClickWhileEnabled) {
   } cases[] = {
       {"mouse released inside", true, true, 0, 1},
       {"mouse released outside", true, false, 0, 0},
-      {"space", true, true, VK_SPACE, 1},
-      {"enter", true, true, VK_RETURN, 1},
+      {"space", true, true, kSpace, 1},
+      {"enter", true, true, kEnter, 1},
       {"another key", true, true, 'A', 0},
       {"disabled, mouse", false, true, 0, 0},
-      {"disabled, space", false, true, VK_SPACE, 0},
+      {"disabled, space", false, true, kSpace, 0},
   };
   for (const Case& c : cases) {
     std::vector<EventKind> log;
@@ -92,6 +96,7 @@ TEST_F(ButtonTest, AButtonRefusingTheMousePassesMouseEventsToItsParent) {
   });
   auto* button = Place(new ui::Button(), Rect(10, 10, 90, 40));
   button->SetAcceptsMouse(false);
+  seen.clear();
   for (EventKind kind : {EventKind::MouseMove, EventKind::ButtonDown, EventKind::ScrollWheel}) button->RaiseEvent(kind);
   EXPECT_EQ(seen, (std::vector<EventKind>{EventKind::MouseMove, EventKind::ButtonDown, EventKind::ScrollWheel}));
   EXPECT_EQ(button->state, ui::ControlState::Normal);
@@ -119,7 +124,7 @@ TEST_F(ButtonTest, ACheckBoxTogglesAndRaisesSelectOrUnselectButNoClick) {
   Log(check, log);
   Press(check, POINT{50, 20});
   EXPECT_TRUE(check->IsSelected());
-  Key(check, VK_SPACE);
+  Key(check, kSpace);
   EXPECT_FALSE(check->IsSelected());
   check->SetSelected(false, true);  // no change, no event
   EXPECT_EQ(log, (std::vector<EventKind>{EventKind::Select, EventKind::Unselect}));
@@ -150,23 +155,17 @@ TEST_F(ButtonTest, ASelectedCheckBoxTextUsesItsSelectedNormalOrDisabledColour) {
     if (*c.selectedColor) check->ApplyAttribute(L"selectedtextcolor", c.selectedColor);
     check->SetSelected(true, false);
     check->SetEnabled(c.enabled);
-    auto context = NewContext(60, 30);
-    check->PaintText(context.get());
-    const rendertest::Pixels pixels = Read(*context);
-    DWORD darkest = 0;
-    for (int y = 0; y < pixels.height; ++y) {
-      for (int x = 0; x < pixels.width; ++x) {
-        if (rendertest::A(pixels.At(x, y)) == 255) darkest = pixels.At(x, y);
-      }
-    }
-    EXPECT_EQ(darkest, c.expected) << c.enabled;
+    controlstest::TextRecorder context;
+    check->PaintText(&context);
+    ASSERT_EQ(context.texts.size(), 1u);
+    EXPECT_EQ(context.texts[0].color, c.expected) << c.enabled;
     root_->Remove(check);
   }
 }
 
 TEST_F(ButtonTest, SelectingAnOptionDeselectsTheOthersOfItsGroupAcrossBoxes) {
-  auto* left = new ui::VBox();
-  auto* right = new ui::HBox();
+  ui::Box* left = new ui::VBox();
+  ui::Box* right = new ui::HBox();
   root_->Add(left);
   root_->Add(right);
   std::vector<EventKind> logs[4];

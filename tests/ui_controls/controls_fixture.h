@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "tests/ui_core/recording_context.h"
 #include "tests/ui_core/ui_test_support.h"
 #include "tests/ui_render/render_fixture.h"
 #include "ui/core/language_table.h"
@@ -13,6 +15,24 @@
 #include "ui/render/render_factory_gdiplus.h"
 
 namespace controlstest {
+
+// Records the texts drawn, in order.
+class TextRecorder : public uitest::RecordingContext {
+ public:
+  struct Text {
+    RECT rect;
+    std::wstring text;
+    DWORD color;
+    int fade;
+  };
+  std::vector<Text> texts;
+
+  void DrawText(const RECT& rect, const std::wstring& text, DWORD color, const std::wstring&, UINT, uint8_t fade,
+                bool) override {
+    texts.push_back(Text{rect, text, color, fade});
+  }
+};
+
 
 class ControlsTest : public rendertest::RenderTest {
  protected:

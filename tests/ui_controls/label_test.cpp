@@ -18,23 +18,6 @@ using uitest::Values;
 
 using LabelTest = ControlsTest;
 
-// Records the texts drawn, in order.
-class TextRecorder : public uitest::RecordingContext {
- public:
-  struct Text {
-    RECT rect;
-    std::wstring text;
-    DWORD color;
-    int fade;
-  };
-  std::vector<Text> texts;
-
-  void DrawText(const RECT& rect, const std::wstring& text, DWORD color, const std::wstring&, UINT, uint8_t fade,
-                bool) override {
-    texts.push_back(Text{rect, text, color, fade});
-  }
-};
-
 TEST_F(LabelTest, ALanguageKeyShowsUntilALiteralTextReplacesIt) {
   ui::Label label;
   label.ApplyAttribute(L"textid", L"STRING_CONFIRM");
@@ -77,12 +60,15 @@ TEST_F(LabelTest, TheTwoClassesStartWithTheirOwnSizesAndTagsMakeEveryTextControl
   EXPECT_EQ(labelBox.fixedWidth, ui::kSizeStretch);
   EXPECT_EQ(labelBox.fixedHeight, ui::kSizeStretch);
   EXPECT_EQ(label.GetTextStyle(), 0x8120u);
-  for (const wchar_t* tag : {L"Label", L"LabelBox", L"Button", L"ButtonBox", L"CheckBox", L"CheckBoxBox", L"Option",
-                             L"OptionBox"}) {
-    std::unique_ptr<ui::Control> control(ui::CreateTextControlForTag(tag));
-    ASSERT_NE(control, nullptr) << tag;
-    control->ApplyAttribute(L"text", L"made by tag");
-    EXPECT_EQ(dynamic_cast<ui::Box*>(control.get()) != nullptr, std::wstring(tag).ends_with(L"Box")) << tag;
+  const struct {
+    const wchar_t* tag;
+    bool box;
+  } tags[] = {{L"Label", false},    {L"LabelBox", true},    {L"Button", false}, {L"ButtonBox", true},
+              {L"CheckBox", false}, {L"CheckBoxBox", true}, {L"Option", false}, {L"OptionBox", true}};
+  for (const auto& t : tags) {
+    std::unique_ptr<ui::Control> control(ui::CreateTextControlForTag(t.tag));
+    ASSERT_NE(control, nullptr) << t.tag;
+    EXPECT_EQ(dynamic_cast<ui::Box*>(control.get()) != nullptr, t.box) << t.tag;
   }
   EXPECT_EQ(ui::CreateTextControlForTag(L"Progress"), nullptr);
 }
@@ -193,12 +179,40 @@ TEST_F(LabelTest, AnAutoLabelWiderThanItsRoomWrapsInALayout) {
   EXPECT_EQ(label->fixedWidth, ui::kSizeAuto);
 }
 
+// The render layer's factory with a text effect that only keeps its spacing.
+class EffectFactory : public ui::RenderFactory_GdiPlus {
+ public:
+  class SpacingEffect : public ui::ITextEffect {
+   public:
+    void SetGradientText(DWORD, DWORD, float, float) override {}
+    void SetGradientOutline(DWORD, DWORD, int, bool) override {}
+    void SetParam(int spacing) override { spacing_ = spacing; }
+    int GetParam() const override { return spacing_; }
+    void DrawText(const RECT&, const std::wstring&, DWORD, Gdiplus::GpGraphics*, Gdiplus::GpFont*,
+                  Gdiplus::GpStringFormat*) override {}
+
+   private:
+    int spacing_ = 0;
+  };
+  std::unique_ptr<ui::ITextEffect> CreateTextEffect() override { return std::make_unique<SpacingEffect>(); }
+};
+
 TEST_F(LabelTest, GradientSpacingWidensByTheParameterPerCharacter) {
+  ui::UiGlobals::renderFactory = std::make_unique<EffectFactory>();
   ui::Label plain;
   plain.SetText(L"abcd");
   ui::Label effect;
   effect.SetText(L"abcd");
   effect.ApplyAttribute(L"gradient_text", L"red,blue,0.5,0.5,2");
+  effect.ApplyAttribute(L"singleline", L"false");
+  effect.SetText(L"ab\nabcd\nabc");
+  ui::Label multiLine;
+  multiLine.ApplyAttribute(L"singleline", L"false");
+  multiLine.SetText(L"ab\nabcd\nabc");
+  // Several lines widen by their longest one.
+  EXPECT_EQ(effect.MeasureSize(SIZE{500, 500}).cx, multiLine.MeasureSize(SIZE{500, 500}).cx + 8);
+  effect.ApplyAttribute(L"singleline", L"true");
+  effect.SetText(L"abcd");
   ASSERT_NE(effect.GetTextEffect(), nullptr);
   EXPECT_EQ(effect.GetTextEffect()->GetParam(), 2);
   EXPECT_EQ(effect.MeasureSize(SIZE{500, 500}).cx, plain.MeasureSize(SIZE{500, 500}).cx + 8);
@@ -233,7 +247,7 @@ TEST_F(LabelTest, TextColourFollowsTheStateWithFallbacks) {
     label.animator.SetFadeHot(false);  // no fade: one drawing in the chosen colour
     label.state = c.state;
     label.SetPosition(Rect(0, 0, 40, 20));
-    TextRecorder context;
+    controlstest::TextRecorder context;
     label.PaintText(&context);
     ASSERT_EQ(context.texts.size(), 1u);
     EXPECT_EQ(context.texts[0].color, c.expected) << static_cast<int>(c.state);
@@ -249,7 +263,7 @@ TEST_F(LabelTest, AHotColourFadesInOverTheNormalOne) {
   EXPECT_TRUE(label.HasHotLook());
   label.state = ui::ControlState::Hot;
   label.hotAlpha = 100;
-  TextRecorder context;
+  controlstest::TextRecorder context;
   label.PaintText(&context);
   ASSERT_EQ(context.texts.size(), 2u);
   EXPECT_EQ(context.texts[0].color, 0xFFFF0000u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "tests/ui_controls/controls_fixture.h"
 #include "ui/controls/button.h"
 #include "ui/controls/label.h"
+#include "ui/core/box_kinds.h"
 
 namespace {
 
@@ -34,6 +36,19 @@ class TextRenderingTest : public ControlsTest {
     return Read(*context);
   }
 
+  // The box of the dark pixels (text on a light face) inside one rectangle.
+  static RECT DarkIn(const rendertest::Pixels& pixels, const RECT& area) {
+    RECT box = {area.right, area.bottom, area.left, area.top};
+    for (LONG y = area.top; y < area.bottom; ++y) {
+      for (LONG x = area.left; x < area.right; ++x) {
+        const uint32_t p = pixels.At(x, y);
+        if (rendertest::A(p) < 200 || rendertest::R(p) > 0x80) continue;
+        box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+      }
+    }
+    return box;
+  }
+
   // The ink inside one rectangle of the pixels, in the pixels' coordinates.
   static RECT InkIn(const rendertest::Pixels& pixels, const RECT& area) {
     rendertest::Pixels part;
@@ -44,7 +59,7 @@ class TextRenderingTest : public ControlsTest {
       for (int x = 0; x < part.width; ++x) part.argb[static_cast<size_t>(y) * part.width + x] = pixels.At(area.left + x, area.top + y);
     }
     RECT box = InkBox(part);
-    return IsRectEmpty(box) ? box : ui::OffsetRectBy(box, area.left, area.top);
+    return ui::IsRectEmpty(box) ? box : ui::OffsetRectBy(box, area.left, area.top);
   }
 };
 
@@ -92,15 +107,16 @@ TEST_F(TextRenderingTest, LabelsAndAButtonInFourScriptsInkInsideTheirRectangles)
   for (size_t i = 0; i < labels.size(); ++i) {
     const RECT rect = labels[i]->position;
     const RECT ink = InkIn(pixels, Rect(0, rect.top, width, rect.bottom));
-    EXPECT_FALSE(IsRectEmpty(ink)) << i;
+    EXPECT_FALSE(ui::IsRectEmpty(ink)) << i;
     EXPECT_GE(ink.left, rect.left - 1) << i;
     EXPECT_LE(ink.right, rect.right + 1) << i;
   }
   // The button's text is centred above the bottom padding, inside its face.
-  const RECT text = InkIn(pixels, Rect(11, buttonRect.top + 1, 129, buttonRect.bottom - 1));
-  ASSERT_FALSE(IsRectEmpty(text));
+  const RECT text = DarkIn(pixels, buttonRect);
+  ASSERT_FALSE(ui::IsRectEmpty(text));
   EXPECT_LE(std::abs((text.left + text.right) / 2 - 70), 3);
-  EXPECT_LT(text.bottom, buttonRect.bottom - 5);
+  // Centred in the face less its bottom padding: above the face's own middle.
+  EXPECT_LT(text.top + text.bottom, buttonRect.top + buttonRect.bottom);
 }
 
 TEST_F(TextRenderingTest, AnEndEllipsisKeepsALongTextInsideTheLabel) {

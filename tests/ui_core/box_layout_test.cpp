@@ -164,7 +164,7 @@ TEST(FreeLayout, ChildrenOverlapAndArePlacedByMarginAndAlignment) {
                                            {{},
                                             {.width = 50, .height = 20, .margin = {10, 0, 0, 0}, .horizontal = 1, .vertical = 1},
                                             {.width = 50, .height = 20, .margin = {0, 0, 5, 5}, .horizontal = 2, .vertical = 2},
-                                            {.width = 50, .height = 20, .maxWidth = 30, .minHeight = 25}});
+                                            {.width = 50, .height = 20, .minHeight = 25, .maxWidth = 30}});
   EXPECT_EQ(Values(placed[0]), Values(Rect(0, 0, 200, 100)));
   EXPECT_EQ(Values(placed[1]), Values(Rect(80, 40, 130, 60)));
   EXPECT_EQ(Values(placed[2]), Values(Rect(145, 75, 195, 95)));
@@ -199,7 +199,7 @@ TEST(BoxMeasure, AutoSizedBoxesEstimateTheirContent) {
         {.width = 10, .height = 99, .floating = true}},
        {50, 12 + 20 + 5}},
       {"a horizontal box sums widths", "HBox", {0, 0, 0, 0}, 4, {{.width = 30, .height = 10}, {.width = 50, .height = 20}}, {84, 20}},
-      {"limits clamp what children report", "VBox", {0, 0, 0, 0}, 0, {{.width = 30, .height = 10, .maxWidth = 20, .minHeight = 15}}, {20, 15}},
+      {"limits clamp what children report", "VBox", {0, 0, 0, 0}, 0, {{.width = 30, .height = 10, .minHeight = 15, .maxWidth = 20}}, {20, 15}},
   };
   for (const EstimateCase& c : cases) {
     std::unique_ptr<ui::Box> box(ui::CreateBoxForTag(std::wstring(c.tag, c.tag + strlen(c.tag))));
@@ -227,7 +227,9 @@ TEST(BoxMeasure, AnAutoBoxAnswersFromItsCacheUntilItIsMarkedAgain) {
   box.needsMeasure = true;
   EXPECT_EQ(box.MeasureSize(SIZE{500, 500}).cy, 25);
   // A fixed box never asks its children.
+  box.fixedWidth = 40;
   box.fixedHeight = 7;
+  EXPECT_EQ(box.MeasureSize(SIZE{500, 500}).cx, 40);
   EXPECT_EQ(box.MeasureSize(SIZE{500, 500}).cy, 7);
 }
 

@@ -29,7 +29,7 @@ TEST(ShadowBox, TheBoxIsTheRootPlusTheMarginsAndStretchesWithIt) {
   struct Case {
     int32_t width, height;
     int32_t expectedWidth, expectedHeight;
-  } cases[] = {{800, 600, 828, 628}, {ui::kSizeStretch, ui::kSizeAuto, ui::kSizeStretch, ui::kSizeAuto}};
+  } cases[] = {{800, 600, 828, 628}, {ui::kSizeStretch, ui::kSizeStretch, ui::kSizeStretch, ui::kSizeStretch}};
   for (const Case& c : cases) {
     auto* root = new ui::Control();
     root->fixedWidth = c.width;
@@ -45,6 +45,12 @@ TEST(ShadowBox, TheBoxIsTheRootPlusTheMarginsAndStretchesWithIt) {
     box->SetPosition(Rect(0, 0, 828, 628));
     EXPECT_EQ(uitest::Values(root->position), uitest::Values(Rect(14, 14, 814, 614)));
   }
+  auto* automatic = new ui::Control();
+  automatic->fixedWidth = ui::kSizeAuto;
+  automatic->fixedHeight = 100;
+  std::unique_ptr<ui::Control> wrapped(ui::ShadowBox::WrapRoot(Look(true), automatic));
+  EXPECT_EQ(wrapped->fixedWidth, ui::kSizeAuto);
+  EXPECT_EQ(wrapped->fixedHeight, 128);
 }
 
 TEST(ShadowBox, OnlyARepaintReachingTheMarginDrawsTheShadow) {
