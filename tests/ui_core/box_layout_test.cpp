@@ -164,11 +164,14 @@ TEST(FreeLayout, ChildrenOverlapAndArePlacedByMarginAndAlignment) {
                                            {{},
                                             {.width = 50, .height = 20, .margin = {10, 0, 0, 0}, .horizontal = 1, .vertical = 1},
                                             {.width = 50, .height = 20, .margin = {0, 0, 5, 5}, .horizontal = 2, .vertical = 2},
-                                            {.width = 50, .height = 20, .minHeight = 25, .maxWidth = 30}});
+                                            {.width = 50, .height = 20, .minHeight = 25, .maxWidth = 30},
+                                            {.width = 50, .maxHeight = -1}});
   EXPECT_EQ(Values(placed[0]), Values(Rect(0, 0, 200, 100)));
   EXPECT_EQ(Values(placed[1]), Values(Rect(80, 40, 130, 60)));
   EXPECT_EQ(Values(placed[2]), Values(Rect(145, 75, 195, 95)));
   EXPECT_EQ(Values(placed[3]), Values(Rect(0, 0, 30, 25)));
+  // A negative maximum sets no limit.
+  EXPECT_EQ(Values(placed[4]), Values(Rect(0, 0, 50, 100)));
 }
 
 // An auto-sized box around fixed children.

@@ -1,7 +1,6 @@
 #include "ui/controls/check_box.h"
 
 #include <array>
-#include <utility>
 
 #include "ui/core/render/render_context.h"
 #include "ui/core/ui_globals.h"

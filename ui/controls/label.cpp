@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <type_traits>
 #include <vector>
 
 #include "base/text_encoding.h"
