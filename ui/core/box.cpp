@@ -165,6 +165,24 @@ int32_t Box::GetItemIndex(Control* child) const {
   return found == children_.end() ? -1 : static_cast<int32_t>(found - children_.begin());
 }
 
+bool Box::SetItemIndex(Control* child, int32_t index) {
+  if (index < 0 || index >= GetCount()) return false;
+  const int32_t current = GetItemIndex(child);
+  if (current < 0) return false;
+  Relayout();
+  children_.erase(children_.begin() + current);
+  children_.insert(children_.begin() + index, child);
+  return true;
+}
+
+bool Box::SwapChildren(Control* a, Control* b) {
+  auto first = std::find(children_.begin(), children_.end(), a);
+  auto second = std::find(children_.begin(), children_.end(), b);
+  if (first == children_.end() || second == children_.end()) return false;
+  std::iter_swap(first, second);
+  return true;
+}
+
 int32_t Box::GetCount() const { return static_cast<int32_t>(children_.size()); }
 
 bool Box::Add(Control* child) { return AddAt(child, GetCount()); }

@@ -33,8 +33,11 @@ class Box : public Control {
   void ReleaseBkImage() override;
   void ClearImageCache() override;
 
+  // Null for an index that is not below the count.
   virtual Control* GetItemAt(int32_t index) const;
   virtual int32_t GetItemIndex(Control* child) const;
+  // Moves a child to `index` (below the count); false for an absent child or a bad index.
+  virtual bool SetItemIndex(Control* child, int32_t index);
   virtual int32_t GetCount() const;
   // Takes ownership on success; on false the caller keeps the control.
   virtual bool Add(Control* child);
@@ -52,6 +55,9 @@ class Box : public Control {
   virtual void SetLayout(std::unique_ptr<Layout> layout);
   // The stored position shrunk by the layout's padding.
   virtual RECT GetContentRect() const;
+
+  // Exchanges the places of two children, without a layout pass; false when either is absent.
+  bool SwapChildren(Control* a, Control* b);
 
   void AttachBubbledEvent(EventKind kind, EventHandlerFn handler);
   void AttachLayoutBubbledEvent(EventKind kind, EventHandlerFn handler);

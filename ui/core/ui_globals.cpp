@@ -12,6 +12,8 @@ std::map<std::wstring, DWORD> UiGlobals::colorTable;
 std::map<std::wstring, std::wstring> UiGlobals::classTable;
 std::map<std::wstring, std::unique_ptr<FontRecord>> UiGlobals::fontTable;
 std::wstring UiGlobals::defaultFontId;
+std::wstring UiGlobals::defaultDisabledTextColor = L"textdefaultdisablecolor";
+std::wstring UiGlobals::defaultTextColor = L"textdefaultcolor";
 std::unique_ptr<IRenderFactory> UiGlobals::renderFactory;
 std::wstring UiGlobals::imageLanguage;
 std::wstring UiGlobals::language = L"zh_CN";

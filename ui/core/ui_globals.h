@@ -69,6 +69,9 @@ class UiGlobals {
   static std::map<std::wstring, std::wstring> classTable;
   static std::map<std::wstring, std::unique_ptr<FontRecord>> fontTable;
   static std::wstring defaultFontId;
+  // Colour names labels take when a layout sets none.
+  static std::wstring defaultDisabledTextColor;
+  static std::wstring defaultTextColor;
   static std::unique_ptr<IRenderFactory> renderFactory;
   static std::wstring imageLanguage;
   static std::wstring language;

@@ -1,0 +1,19 @@
+#include "ui/controls/control_tags.h"
+
+#include "ui/controls/option.h"
+
+namespace ui {
+
+Control* CreateTextControlForTag(const std::wstring& tag) {
+  if (tag == L"Label") return new Label();
+  if (tag == L"LabelBox") return new LabelBox();
+  if (tag == L"Button") return new Button();
+  if (tag == L"ButtonBox") return new ButtonBox();
+  if (tag == L"CheckBox") return new CheckBox();
+  if (tag == L"CheckBoxBox") return new CheckBoxBox();
+  if (tag == L"Option") return new Option();
+  if (tag == L"OptionBox") return new OptionBox();
+  return nullptr;
+}
+
+}  // namespace ui
