@@ -14,7 +14,7 @@ namespace {
 
 using namespace Gdiplus::DllExports;
 
-constexpr Gdiplus::PROPID kFrameDelayProperty = 0x5100;
+constexpr ULONG kFrameDelayProperty = 0x5100;
 constexpr Gdiplus::ARGB kFrameBackground = 0xFF000000;
 
 void ReleaseGdiPlusFrames(ImageInfo& image) {

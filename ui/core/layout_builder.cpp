@@ -5,13 +5,13 @@
 #include <memory>
 #include <utility>
 
-#include "base/path_text.h"
 #include "ui/core/box.h"
 #include "ui/core/control.h"
 #include "ui/core/image_spec.h"
 #include "ui/core/resource_zip.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
+#include "ui/core/zip_entry_path.h"
 
 namespace ui {
 namespace {
@@ -100,9 +100,10 @@ void ReadGlobalRootAttributes(XmlNode root) {
   }
 }
 
-// The form two names of one layout file compare in.
+// The form two names of one layout file compare in: "/" separators, "." and ".." resolved, and
+// lower case, as Windows compares file names.
 std::wstring LayoutIdentity(const std::wstring& name) {
-  std::wstring identity = ToBackslashPath(name);
+  std::wstring identity = ToZipEntryPath(name);
   for (wchar_t& c : identity) c = static_cast<wchar_t>(std::towlower(c));
   return identity;
 }
