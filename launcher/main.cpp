@@ -35,7 +35,7 @@ const CurlGlobal curlGlobal;
 bool StartBrowserPlatform() {
   if (!zav_comp::CefManager::AddBrowserDirToPath()) return false;
   OleInitialize(nullptr);
-  cef_settings_t settings = {};
+  CefSettings settings = {};
   settings.size = sizeof settings;
   zav_comp::CefManager::Instance().Initialize(
       zbase::GetModuleDirectory() + zav_comp::kBrowserDataFolderName, settings);
@@ -43,12 +43,7 @@ bool StartBrowserPlatform() {
 }
 
 void StopBrowserPlatform() {
-  zav_comp::CefManager& manager = zav_comp::CefManager::Instance();
-  // Only a library that started is shut down.
-  if (manager.IsRunning()) {
-    cef_shutdown();
-    manager.ClearRunning();
-  }
+  zav_comp::CefManager::Instance().Shutdown();
   OleUninitialize();
 }
 

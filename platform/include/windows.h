@@ -18,6 +18,8 @@
 #include "win/process.h"
 #include "win/resources.h"
 #include "win/window.h"
+#include "win/cursors.h"
+#include "win/window_geometry.h"
 #include "win/messages.h"
 #include "win/timers.h"
 #include "win/menus.h"

@@ -5,7 +5,7 @@
 
 namespace platform::testing {
 
-// "arrow", "hand", "ibeam", "wait" or "sizeall"; empty when none is set.
+// "arrow", "hand", "ibeam", "wait", "cross", "sizeall", "no" or "help"; empty when none is set.
 std::wstring CurrentCursorName();
 void ResetCursor();
 

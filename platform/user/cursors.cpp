@@ -1,12 +1,23 @@
-// The system cursors: LoadCursorW, SetCursor, GetCursor. A cursor handle points at one of the
-// static records below; the headless desktop only remembers which one is set.
+// Cursors: LoadCursorW, SetCursor, GetCursor, GetClassLongPtrW, SetClassLongPtrW. A system
+// cursor's handle is a fixed value derived from its id, the same in every process.
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 
+#include "platform/kernel/wait.h"
 #include "platform/testing/cursor.h"
+#include "platform/user/desktop.h"
+
+using platform::KernelLock;
+using platform::LockKernel;
+namespace user = platform::user;
 
 namespace {
+
+constexpr ULONG_PTR kSystemCursorBase = 0x7f000000;
+
+std::atomic<HCURSOR> g_current{nullptr};
 
 struct SystemCursor {
   ULONG_PTR id;
@@ -14,44 +25,67 @@ struct SystemCursor {
 };
 
 const SystemCursor kCursors[] = {
-    {32512, L"arrow"}, {32513, L"ibeam"}, {32514, L"wait"}, {32646, L"sizeall"}, {32649, L"hand"},
+    {32512, L"arrow"}, {32513, L"ibeam"}, {32514, L"wait"}, {32515, L"cross"},
+    {32646, L"sizeall"}, {32648, L"no"}, {32649, L"hand"}, {32651, L"help"},
 };
 
-// The desktop has one cursor; Windows keeps it per input queue, which here is the same thing
-// for the one UI thread that sets it.
-std::atomic<const SystemCursor*> g_current{nullptr};
-
-HCURSOR ToHandle(const SystemCursor* cursor) {
-  return reinterpret_cast<HCURSOR>(const_cast<SystemCursor*>(cursor));
+const SystemCursor* FindSystemCursor(ULONG_PTR id) {
+  for (const SystemCursor& cursor : kCursors) {
+    if (cursor.id == id) return &cursor;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR cursorName) {
-  ULONG_PTR id = reinterpret_cast<ULONG_PTR>(cursorName);
-  if (!instance && id <= 0xFFFF) {
-    for (const SystemCursor& cursor : kCursors) {
-      if (cursor.id == id) return ToHandle(&cursor);
-    }
+HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
+  const auto id = reinterpret_cast<ULONG_PTR>(name);
+  if (instance || !IS_INTRESOURCE(name) || !FindSystemCursor(id)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
   }
-  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
+  return reinterpret_cast<HCURSOR>(kSystemCursorBase + id);
 }
 
-HCURSOR WINAPI SetCursor(HCURSOR cursor) {
-  const SystemCursor* next = nullptr;
-  for (const SystemCursor& known : kCursors) {
-    if (ToHandle(&known) == cursor) next = &known;
+HCURSOR WINAPI SetCursor(HCURSOR cursor) { return g_current.exchange(cursor); }
+
+HCURSOR WINAPI GetCursor() { return g_current.load(); }
+
+// The class of the window, for a class value of that index; null, with the error set,
+// otherwise. Under the kernel lock.
+static std::shared_ptr<user::WindowClass> ClassValueOwner(HWND window, int index) {
+  auto record = user::FindWindowRecord(window);
+  if (!record) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
   }
-  return ToHandle(g_current.exchange(next));
+  if (index != GCLP_HCURSOR) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return nullptr;
+  }
+  return record->windowClass;
 }
 
-HCURSOR WINAPI GetCursor() { return ToHandle(g_current.load()); }
+ULONG_PTR WINAPI GetClassLongPtrW(HWND window, int index) {
+  KernelLock lock = LockKernel();
+  auto windowClass = ClassValueOwner(window, index);
+  return windowClass ? reinterpret_cast<ULONG_PTR>(windowClass->cursor) : 0;
+}
+
+ULONG_PTR WINAPI SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
+  KernelLock lock = LockKernel();
+  auto windowClass = ClassValueOwner(window, index);
+  if (!windowClass) return 0;
+  HCURSOR previous = windowClass->cursor;
+  windowClass->cursor = reinterpret_cast<HCURSOR>(value);
+  return reinterpret_cast<ULONG_PTR>(previous);
+}
 
 namespace platform::testing {
 
 std::wstring CurrentCursorName() {
-  const SystemCursor* cursor = g_current.load();
+  const auto value = reinterpret_cast<ULONG_PTR>(g_current.load());
+  const SystemCursor* cursor = value > kSystemCursorBase ? FindSystemCursor(value - kSystemCursorBase) : nullptr;
   return cursor ? cursor->name : L"";
 }
 

@@ -22,6 +22,7 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* windowClass) {
   registered->style = windowClass->style;
   registered->procedure = windowClass->lpfnWndProc;
   registered->instance = windowClass->hInstance;
+  registered->cursor = windowClass->hCursor;
 
   KernelLock lock = LockKernel();
   registered->atom = user::ClassAtom(registered->name);

@@ -26,6 +26,7 @@ struct WindowClass {
   UINT style = 0;
   WNDPROC procedure = nullptr;
   HINSTANCE instance = nullptr;
+  HCURSOR cursor = nullptr;  // the class cursor (GCLP_HCURSOR)
   int liveWindows = 0;  // UnregisterClassW waits until it is 0
 };
 

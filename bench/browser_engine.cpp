@@ -1,0 +1,243 @@
+// The real browser engine (Chromium over its DevTools pipe) behind the browser library:
+// - engine start to the first page painted into the off-screen buffer (target: under 400 ms);
+// - an animated page in an 800x450 off-screen browser: frames painted per second (target: at
+//   least 50) and the time from a mouse press to the pixels that show it (target: under 40 ms).
+#include <windows.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "base/framework_thread.h"
+#include "base/message_loop_proxy.h"
+#include "base/thread_registry.h"
+#include "browser/browser_handler.h"
+#include "browser/cef_manager.h"
+#include "include/cef_app.h"
+#include "platform/kernel/paths.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class UiThread : public zbase::FrameworkThread {
+ public:
+  UiThread() : FrameworkThread("BenchUi") { Start(zbase::MessageLoop::kUI); }
+  ~UiThread() override { Stop(); }
+
+ protected:
+  void Init() override { ThreadRegistry::Register(kMainThreadId); }
+  void CleanUp() override { ThreadRegistry::Unregister(); }
+};
+
+// Counts frames and finds the first one whose pixel at (x, y) has the wanted blue byte.
+class FrameWatch : public zav_comp::BrowserHandler::HandlerDelegate {
+ public:
+  void HandlePaint(CefRefPtr<CefBrowser>, cef_paint_element_type_t, const CefRenderHandler::RectList&,
+                   const std::string* buffer, int width, int height) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++frames_;
+    const size_t at = (static_cast<size_t>(probeY_) * width + probeX_) * 4;
+    if (probeX_ < width && probeY_ < height && at < buffer->size()) lastBlue_ = static_cast<uint8_t>((*buffer)[at]);
+    changed_.notify_all();
+  }
+  // Waits at most `limit` until a frame shows `blue` at the probe; when it came.
+  bool WaitForBlue(uint8_t blue, std::chrono::milliseconds limit, Clock::time_point& when) {
+    std::unique_lock<std::mutex> hold(lock_);
+    const bool seen = changed_.wait_for(hold, limit, [&] { return frames_ > 0 && lastBlue_ == blue; });
+    when = Clock::now();
+    return seen;
+  }
+  int frames() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return frames_;
+  }
+  void SetProbe(int x, int y) { probeX_ = x, probeY_ = y; }
+
+  void HandlePopupShow(CefRefPtr<CefBrowser>, bool) override {}
+  void HandlePopupSize(CefRefPtr<CefBrowser>, const CefRect&) override {}
+  void RefreshViewPosition() override {}
+  void HandleBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams>,
+                               CefRefPtr<CefMenuModel>) override {}
+  bool HandleContextMenuCommand(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams>, int,
+                                int) override { return false; }
+  void HandleAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&) override {}
+  void HandleTitleChange(CefRefPtr<CefBrowser>, const CefString&) override {}
+  void HandleLoadingStateChange(CefRefPtr<CefBrowser>, bool, bool, bool) override {}
+  void HandleLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>) override {}
+  void HandleLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int) override {}
+  void HandleLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, cef_errorcode_t, const CefString&,
+                       const CefString&) override {}
+  bool HandleBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&, const CefString&,
+                         cef_window_open_disposition_t, bool, const CefPopupFeatures&, CefWindowInfo&,
+                         CefRefPtr<CefClient>&, CefBrowserSettings&, bool*) override { return false; }
+  void HandleAfterCreated(CefRefPtr<CefBrowser>) override {}
+  void HandleBeforeClose(CefRefPtr<CefBrowser>) override {}
+  bool HandleBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>, bool) override {
+    return false;
+  }
+  void HandleProtocolExecution(CefRefPtr<CefBrowser>, const CefString&, bool&) override {}
+  cef_return_value_t HandleBeforeResourceLoad(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>,
+                                              CefRefPtr<CefRequestCallback>) override { return RV_CONTINUE; }
+  void HandleRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t) override {}
+  void HandleBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>, const CefString&,
+                            CefRefPtr<CefBeforeDownloadCallback>) override {}
+  void HandleDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>,
+                             CefRefPtr<CefDownloadItemCallback>) override {}
+  bool HandleFileDialog(CefRefPtr<CefBrowser>, cef_file_dialog_mode_t, const CefString&, const CefString&,
+                        const std::vector<CefString>&, int, CefRefPtr<CefFileDialogCallback>) override { return false; }
+  bool HandleCallCppFunction(const CefString&, const CefString&, int, CefRefPtr<CefBrowser>) override { return false; }
+  bool HandleExecuteCppCallback(int, const CefString&) override { return false; }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  int frames_ = 0;
+  uint8_t lastBlue_ = 0;
+  int probeX_ = 0;
+  int probeY_ = 0;
+};
+
+// The library's folder in a temporary working folder, found through PATH.
+std::wstring PrepareLibraryFolder() {
+  static std::wstring folder;
+  if (!folder.empty()) return folder;
+  char pattern[] = "/tmp/corvanth-bench-XXXXXX";
+  const std::string work = mkdtemp(pattern);
+  std::filesystem::create_directories(work + "/cef");
+  std::ofstream(work + "/cef/zav_libcef.dll").close();
+  folder = platform::WindowsPathFromHost(work) + L"\\";
+  zav_comp::CefManager::AddBrowserDirToPath(folder);
+  return folder;
+}
+
+bool StartLibrary() {
+  CefSettings settings = {};
+  settings.size = sizeof settings;
+  return zav_comp::CefManager::Instance().Initialize(PrepareLibraryFolder() + zav_comp::kBrowserDataFolderName,
+                                                     settings);
+}
+
+struct View {
+  CefRefPtr<zav_comp::BrowserHandler> handler = new zav_comp::BrowserHandler;
+  FrameWatch watch;
+
+  View(UiThread& ui, int width, int height, const std::string& url) {
+    // The delegate is set on the UI thread before the browser asks for the view's size.
+    std::promise<void> set;
+    ui.loop_proxy()->PostTask([this, &set] {
+      handler->SetDelegate(&watch);
+      set.set_value();
+    });
+    set.get_future().wait();
+    handler->UpdateViewRect({0, 0, width, height});
+    CefWindowInfo info;
+    info.SetAsWindowless(nullptr, false);
+    CefBrowserHost::CreateBrowser(info, handler.get(), url, CefBrowserSettings(), nullptr);
+  }
+  // Closes the browser and waits until the library let it go.
+  void Close() {
+    for (auto deadline = Clock::now() + std::chrono::seconds(10); !handler->GetMainBrowser();) {
+      if (Clock::now() > deadline) return;
+      usleep(1000);
+    }
+    handler->GetMainBrowser()->GetHost()->CloseBrowser(true);
+    for (auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
+      if (zav_comp::CefManager::Instance().liveBrowserCount == 0) break;
+      usleep(1000);
+    }
+    handler->SetDelegate(nullptr);
+  }
+};
+
+constexpr const char* kFirstPage = "data:text/html,<body style='margin:0;background:rgb(0,0,200)'>first";
+
+void BM_EngineStartToFirstPaint(benchmark::State& state) {
+  UiThread ui;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    if (!StartLibrary()) {
+      state.SkipWithError("the library did not start");
+      return;
+    }
+    View view(ui, 800, 450, kFirstPage);
+    view.watch.SetProbe(10, 10);
+    Clock::time_point painted;
+    const bool seen = view.watch.WaitForBlue(200, std::chrono::seconds(30), painted);
+    state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
+    view.Close();
+    zav_comp::CefManager::Instance().Shutdown();
+    if (!seen) state.SkipWithError("the page was never painted");
+  }
+}
+BENCHMARK(BM_EngineStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A box that never stops moving, and a corner that turns blue (255) while the mouse is down
+// and back (0) when it is up.
+constexpr const char* kAnimatedPage =
+    "data:text/html,<body style='margin:0;background:white'>"
+    "<div id=c style='position:absolute;left:0;top:0;width:40px;height:40px;background:rgb(0,0,0)'></div>"
+    "<div id=b style='position:absolute;top:200px;width:50px;height:50px;background:red'></div><script>"
+    "addEventListener('mousedown', () => { c.style.background = 'rgb(0,0,255)'; });"
+    "addEventListener('mouseup', () => { c.style.background = 'rgb(0,0,0)'; });"
+    "(function step(t) { b.style.left = (t / 4 % 700) + 'px'; requestAnimationFrame(step); })(0);"
+    "</script>";
+
+void BM_AnimatedPage(benchmark::State& state) {
+  UiThread ui;
+  if (!StartLibrary()) {
+    state.SkipWithError("the library did not start");
+    return;
+  }
+  View view(ui, 800, 450, kAnimatedPage);
+  view.watch.SetProbe(20, 20);
+  Clock::time_point ready;
+  if (!view.watch.WaitForBlue(0, std::chrono::seconds(30), ready)) state.SkipWithError("no first frame");
+  double latencies = 0;
+  int presses = 0;
+  int frames = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    // Frames over two seconds of animation.
+    const int before = view.watch.frames();
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    frames += view.watch.frames() - before;
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    // Input to pixels: a press turns the corner blue, a release black again.
+    CefRefPtr<CefBrowserHost> host = view.handler->GetMainBrowser()->GetHost();
+    CefMouseEvent at;
+    at.x = 400;
+    at.y = 100;
+    for (int press = 0; press < 10; ++press) {
+      Clock::time_point shown;
+      const Clock::time_point sent = Clock::now();
+      host->SendMouseClickEvent(at, MBT_LEFT, false, 1);
+      if (view.watch.WaitForBlue(255, std::chrono::seconds(5), shown)) {
+        latencies += std::chrono::duration<double, std::milli>(shown - sent).count();
+        ++presses;
+      }
+      host->SendMouseClickEvent(at, MBT_LEFT, true, 1);
+      view.watch.WaitForBlue(0, std::chrono::seconds(5), shown);
+    }
+  }
+  state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
+  state.counters["input_to_pixels_ms"] = presses ? latencies / presses : 0;
+  view.Close();
+  zav_comp::CefManager::Instance().Shutdown();
+}
+BENCHMARK(BM_AnimatedPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
