@@ -1,0 +1,346 @@
+#include "ui/core/layout_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/support/file_bytes.h"
+#include "tests/support/zip_bytes.h"
+#include "tests/ui_core/ui_test_support.h"
+#include "ui/core/box.h"
+#include "ui/core/control.h"
+#include "ui/core/resource_zip.h"
+#include "ui/core/ui_globals.h"
+#include "ui/core/window.h"
+
+namespace {
+
+using ui::Box;
+using ui::Control;
+using ui::LayoutBuilder;
+using ui::UiGlobals;
+
+// A control that reports its destruction, to tell a deleted control from a leaked one.
+class TracedControl : public Control {
+ public:
+  explicit TracedControl(int* destroyed) : destroyed_(destroyed) {}
+  ~TracedControl() override { ++*destroyed_; }
+
+ private:
+  int* destroyed_;
+};
+
+// A box that takes no child.
+class RefusingBox : public Box {
+ public:
+  bool Add(Control*) override { return false; }
+};
+
+class LayoutBuilderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories("res");
+    UiGlobals::SetResourceRoot(L"res/");
+    hook = [this](const std::wstring& tag) -> Control* {
+      if (tag == L"Traced") return new TracedControl(&destroyed);
+      if (tag == L"Refusing") return new RefusingBox();
+      return nullptr;
+    };
+  }
+  void TearDown() override {
+    ui::ResourceZip::Close();
+    UiGlobals::resourceRoot.clear();
+    UiGlobals::colorTable.clear();
+    UiGlobals::classTable.clear();
+    UiGlobals::createControlHook = nullptr;
+    UiGlobals::layoutCache.clear();
+  }
+
+  static void WriteLayout(const std::string& name, const std::string& text) {
+    testsupport::WriteFileBytes("res/" + name, text);
+  }
+
+  // Builds the layout text without a parent; the caller owns the result.
+  std::unique_ptr<Control> BuildText(const std::wstring& text, ui::Window* window = nullptr) {
+    LayoutBuilder builder;
+    return std::unique_ptr<Control>(builder.Build(text, hook, window, nullptr, nullptr));
+  }
+
+  int destroyed = 0;
+  ui::CreateControlFn hook;
+};
+
+Box* AsBox(const std::unique_ptr<Control>& control) { return dynamic_cast<Box*>(control.get()); }
+
+TEST_F(LayoutBuilderTest, BuildsEachElementAsAControlConfiguredBeforeItsChildren) {
+  auto root = BuildText(
+      L"<Window size=\"10,10\"><VBox name=\"root\" width=\"50\" width=\"60\">"
+      L"<Control name=\"a\"/><Box name=\"b\"><Control name=\"c\"/></Box></VBox></Window>");
+  Box* box = AsBox(root);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetName(), L"root");
+  EXPECT_EQ(box->fixedWidth, 60);  // later attributes win
+  ASSERT_EQ(box->GetCount(), 2);
+  EXPECT_EQ(box->GetItemAt(0)->GetName(), L"a");
+  auto* inner = dynamic_cast<Box*>(box->GetItemAt(1));
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->GetCount(), 1);
+  EXPECT_EQ(inner->GetItemAt(0)->GetName(), L"c");
+}
+
+TEST_F(LayoutBuilderTest, UnknownTagsAreSkippedWithTheirSubtreeAndHooksAreAskedInOrder) {
+  UiGlobals::createControlHook = [](const std::wstring& tag) -> Control* {
+    return tag == L"Special" ? new Control() : nullptr;
+  };
+  auto root = BuildText(
+      L"<Window><Box><Mystery><Control name=\"lost\"/></Mystery><Special name=\"s\"/>"
+      L"<Traced name=\"t\"/><Control name=\"kept\"/></Box></Window>");
+  Box* box = AsBox(root);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->GetCount(), 3);
+  EXPECT_EQ(box->GetItemAt(0)->GetName(), L"s");
+  EXPECT_EQ(box->GetItemAt(1)->GetName(), L"t");
+  EXPECT_EQ(box->GetItemAt(2)->GetName(), L"kept");
+}
+
+TEST_F(LayoutBuilderTest, ControlsThatFindNoPlaceAreDeleted) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* layout;
+    bool result;
+    int deleted;
+  };
+  const Case cases[] = {
+      {L"refused by its box", L"<Window><Refusing><Traced/><Traced/></Refusing></Window>", true, 2},
+      {L"parent is no container", L"<Window><Box><Traced><Traced/></Traced></Box></Window>", true, 2},
+      {L"extra top-level controls", L"<Window><Traced/><Traced/><Traced/></Window>", true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + wcslen(c.name)));
+    destroyed = 0;
+    auto root = BuildText(c.layout);
+    EXPECT_EQ(root != nullptr, c.result);
+    root.reset();
+    EXPECT_EQ(destroyed, c.deleted);
+  }
+}
+
+TEST_F(LayoutBuilderTest, ANonContainerParentStopsTheWalk) {
+  Control label;
+  LayoutBuilder builder;
+  destroyed = 0;
+  EXPECT_EQ(builder.Build(L"<Window><Traced/><Traced/></Window>", hook, nullptr, &label, nullptr), nullptr);
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(LayoutBuilderTest, IncludesBuildTheirSourceCountTimesIntoTheParent) {
+  WriteLayout("item.xml", "<Window><Control name=\"item\"/></Window>");
+  struct Case {
+    const wchar_t* include;
+    int32_t children;
+  };
+  const Case cases[] = {
+      {L"<Include source=\"item.xml\" count=\"3\"/>", 3},
+      {L"<Include source=\"item.xml\"/>", 1},
+      {L"<Include source=\"item.xml\" count=\"0\"/>", 0},
+      {L"<Include source=\"item.xml\" count=\"-5\"/>", 0},
+      {L"<Include count=\"2\"/>", 0},
+      {L"<Include source=\"missing.xml\" count=\"2\"/>", 0},
+      {L"<Include source=\"item.xml\" count=\"2147483647\"/>", LayoutBuilder::kMaxIncludeCount},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::wstring(c.include).size());
+    auto root = BuildText(std::wstring(L"<Window><Box>") + c.include + L"<Control name=\"last\"/></Box></Window>");
+    Box* box = AsBox(root);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetCount(), c.children + 1);
+    EXPECT_EQ(box->GetItemAt(c.children)->GetName(), L"last");
+    if (c.children > 0) {
+      EXPECT_EQ(box->GetItemAt(0)->GetName(), L"item");
+    }
+  }
+}
+
+TEST_F(LayoutBuilderTest, IncludeCyclesEndAndBuildWhatIsNotCyclic) {
+  std::filesystem::create_directories("res/sub");
+  WriteLayout("self.xml", "<Window><Control name=\"self\"/><Include source=\"self.xml\"/></Window>");
+  WriteLayout("a.xml", "<Window><Control name=\"a\"/><Include source=\"sub/../b.xml\"/></Window>");
+  WriteLayout("b.xml", "<Window><Control name=\"b\"/><Include source=\"./a.xml\"/></Window>");
+  struct Case {
+    const wchar_t* source;
+    std::vector<std::wstring> names;
+  };
+  const Case cases[] = {
+      {L"self.xml", {L"self"}},
+      {L"a.xml", {L"a", L"b"}},
+  };
+  for (const Case& c : cases) {
+    auto root = BuildText(std::wstring(L"<Window><Box><Include source=\"") + c.source + L"\"/></Box></Window>");
+    Box* box = AsBox(root);
+    ASSERT_NE(box, nullptr);
+    std::vector<std::wstring> names;
+    for (int32_t i = 0; i < box->GetCount(); ++i) names.push_back(box->GetItemAt(i)->GetName());
+    EXPECT_EQ(names, c.names);
+  }
+}
+
+TEST_F(LayoutBuilderTest, AChainOfIncludesDeeperThanTheCapStops) {
+  const int files = static_cast<int>(LayoutBuilder::kMaxIncludeDepth) + 5;
+  for (int i = 0; i < files; ++i) {
+    WriteLayout("deep" + std::to_string(i) + ".xml", "<Window><Control/><Include source=\"deep" +
+                                                         std::to_string(i + 1) + ".xml\"/></Window>");
+  }
+  auto root = BuildText(L"<Window><Box><Include source=\"deep0.xml\"/></Box></Window>");
+  Box* box = AsBox(root);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetCount(), static_cast<int32_t>(LayoutBuilder::kMaxIncludeDepth));
+}
+
+TEST_F(LayoutBuilderTest, EventsApplyAttributesToEveryReceiverForEveryKind) {
+  auto root = BuildText(
+      L"<Window><Box name=\"host\">"
+      L"<Event type=\"buttondown  mouseenter\" receiver=\"./a ./b\" applyattribute=\"width=&quot;7&quot;\"/>"
+      L"<Control name=\"a\"/><Control name=\"b\"/></Box></Window>");
+  Box* host = AsBox(root);
+  ASSERT_NE(host, nullptr);
+  for (ui::EventKind kind : {ui::EventKind::ButtonDown, ui::EventKind::MouseEnter}) {
+    host->GetItemAt(0)->fixedWidth = 1;
+    host->GetItemAt(1)->fixedWidth = 1;
+    host->RaiseEvent(kind);
+    EXPECT_EQ(host->GetItemAt(0)->fixedWidth, 7);
+    EXPECT_EQ(host->GetItemAt(1)->fixedWidth, 7);
+  }
+}
+
+TEST_F(LayoutBuilderTest, EventsWithoutAControlOrABoxAttachNothing) {
+  // At the top of a build without a parent there is no control to attach to.
+  auto root = BuildText(
+      L"<Window><Event type=\"buttondown\" receiver=\"x\" applyattribute=\"width=&quot;7&quot;\"/>"
+      L"<Control name=\"only\"/></Window>");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetName(), L"only");
+
+  auto control = BuildText(
+      L"<Window><Control name=\"c\"><BubbledEvent type=\"buttondown\" receiver=\"./c\" "
+      L"applyattribute=\"width=&quot;7&quot;\"/><Event type=\"buttondown\" receiver=\"./c\" "
+      L"applyattribute=\"height=&quot;9&quot;\"/></Control></Window>");
+  ASSERT_NE(control, nullptr);
+  control->RaiseEvent(ui::EventKind::ButtonDown);
+  EXPECT_EQ(control->fixedHeight, 9);
+  EXPECT_NE(control->fixedWidth, 7);
+}
+
+TEST_F(LayoutBuilderTest, GlobalLayoutFillsColoursClassesAndDefaultColourNames) {
+  ui::Window window;
+  auto none = BuildText(
+      L"<Global defaultfontcolor=\"ink\" disabledfontcolor=\"ash\">"
+      L"<TextColor name=\"dark\" value=\"#ff333333\"/><TextColor name=\"shade\" value=\"#80000000\"/>"
+      L"<TextColor name=\"empty\" value=\"\"/><TextColor name=\"bare\"/><TextColor value=\"#ff000000\"/>"
+      L"<TextColor name=\"dark\" value=\"#ff444444\"/><TextColor name=\"junk\" value=\"#12zz\"/>"
+      L"<Class name=\"progress_white\" valign=\"center\" _value=\"0\" height=\"4\"/>"
+      L"<Class name=\"whole\" value=\"  width=&quot;3&quot;\" height=\"2\"/><Class valign=\"top\"/>"
+      L"</Global>",
+      &window);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(UiGlobals::defaultTextColor, L"ink");
+  EXPECT_EQ(UiGlobals::defaultDisabledTextColor, L"ash");
+  const std::map<std::wstring, DWORD> colors = {
+      {L"dark", 0xFF444444}, {L"shade", 0x80000000}, {L"empty", 0}, {L"bare", 0}, {L"junk", 0x12}};
+  EXPECT_EQ(UiGlobals::colorTable, colors);
+  const std::map<std::wstring, std::wstring> classes = {
+      {L"progress_white", L"valign=\"center\" value=\"0\" height=\"4\""},
+      {L"whole", L"width=\"3\" height=\"2\""}};
+  EXPECT_EQ(UiGlobals::classTable, classes);
+  UiGlobals::defaultTextColor = L"textdefaultcolor";
+  UiGlobals::defaultDisabledTextColor = L"textdefaultdisablecolor";
+}
+
+TEST_F(LayoutBuilderTest, WindowLayoutsConfigureANativeWindowAndItsOwnClasses) {
+  uitest::TestWindow window;
+  struct Case {
+    const wchar_t* value;
+    bool attached;
+  };
+  for (const Case& c : {Case{L"true", true}, Case{L"True", false}, Case{L"false", false}}) {
+    auto root = BuildText(std::wstring(L"<Window shadowattached=\"") + c.value +
+                              L"\"><Class name=\"tall\" height=\"40\"/><Control class=\"tall\"/></Window>",
+                          &window);
+    EXPECT_EQ(window.IsShadowAttached(), c.attached);
+    EXPECT_EQ(window.GetClassAttributes(L"tall"), L"height=\"40\"");
+    EXPECT_TRUE(UiGlobals::classTable.empty());
+  }
+}
+
+TEST_F(LayoutBuilderTest, BuildingIntoABoxConfiguresTheBoxAndFillsIt) {
+  WriteLayout("item.xml", "<Window><Box name=\"ignored\" width=\"30\"><Control name=\"x\"/><Control/></Box></Window>");
+  Box box;
+  UiGlobals::BuildIntoBox(&box, L"item.xml", nullptr);
+  EXPECT_EQ(box.fixedWidth, 30);
+  ASSERT_EQ(box.GetCount(), 2);
+  EXPECT_EQ(box.GetItemAt(0)->GetName(), L"x");
+}
+
+TEST_F(LayoutBuilderTest, CachedLayoutsAreParsedOnceAndBuildAgain) {
+  WriteLayout("cell.xml", "<Window><VBox name=\"cell\"><Control/></VBox></Window>");
+  std::unique_ptr<Box> first(UiGlobals::BuildBoxCached(L"cell.xml", nullptr));
+  ASSERT_NE(first, nullptr);
+  std::filesystem::remove("res/cell.xml");
+  std::unique_ptr<Box> second(UiGlobals::BuildBoxCached(L"cell.xml", nullptr));
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(second->GetName(), L"cell");
+  EXPECT_EQ(second->GetCount(), 1);
+
+  Box filled;
+  UiGlobals::BuildIntoBoxCached(&filled, L"cell.xml", nullptr);
+  EXPECT_EQ(filled.GetName(), L"cell");
+
+  // A layout whose first control is no box gives nothing and is not kept.
+  destroyed = 0;
+  WriteLayout("plain.xml", "<Window><Traced/></Window>");
+  EXPECT_EQ(UiGlobals::BuildBoxCached(L"plain.xml", hook), nullptr);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(UiGlobals::layoutCache.count(L"plain.xml"), 0u);
+}
+
+TEST_F(LayoutBuilderTest, ByteOrderMarkedLayoutsReadFromDiskAndFromTheArchive) {
+  const std::string layout = "\xEF\xBB\xBF<Window><Control name=\"marked\"/></Window>";
+  WriteLayout("marked.xml", layout);
+  LayoutBuilder fromDisk;
+  std::unique_ptr<Control> diskRoot(fromDisk.Build(L"marked.xml", nullptr, nullptr, nullptr, nullptr));
+  ASSERT_NE(diskRoot, nullptr);
+  EXPECT_EQ(diskRoot->GetName(), L"marked");
+
+  const std::string archive = ziptest::Build({ziptest::File("res/zipped.xml", layout, true)});
+  ASSERT_TRUE(ui::ResourceZip::OpenMemory(archive.data(), archive.size()));
+  LayoutBuilder fromArchive;
+  std::unique_ptr<Control> zipRoot(fromArchive.Build(L"zipped.xml", nullptr, nullptr, nullptr, nullptr));
+  ASSERT_NE(zipRoot, nullptr);
+  EXPECT_EQ(zipRoot->GetName(), L"marked");
+}
+
+TEST_F(LayoutBuilderTest, UnreadableLayoutsBuildNothing) {
+  WriteLayout("broken.xml", "<Window><Control></Window>");
+  for (const wchar_t* layout : {L"broken.xml", L"missing.xml", L"<Window><Box></Window>", L"<Window/>"}) {
+    LayoutBuilder builder;
+    EXPECT_EQ(builder.Build(layout, nullptr, nullptr, nullptr, nullptr), nullptr);
+  }
+}
+
+TEST(ControlFactory, LibrariesRegisterTagsTheBuilderCreates) {
+  EXPECT_NE(dynamic_cast<Box*>(std::unique_ptr<Control>(LayoutBuilder::CreateByTag(L"VBox")).get()), nullptr);
+  EXPECT_EQ(LayoutBuilder::CreateByTag(L"vbox"), nullptr);
+  EXPECT_EQ(LayoutBuilder::CreateByTag(L"Gadget"), nullptr);
+  int made = 0;
+  ui::ControlFactory::Register(L"Gadget", [&made] {
+    ++made;
+    return new Control();
+  });
+  std::unique_ptr<Control> gadget(LayoutBuilder::CreateByTag(L"Gadget"));
+  EXPECT_NE(gadget, nullptr);
+  EXPECT_EQ(made, 1);
+}
+
+}  // namespace

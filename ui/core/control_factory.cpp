@@ -1,0 +1,48 @@
+#include "ui/core/control_factory.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "ui/core/box.h"
+#include "ui/core/control.h"
+#include "ui/core/layout.h"
+
+namespace ui {
+
+namespace {
+
+std::map<std::wstring, ControlMaker>& Makers() {
+  static std::map<std::wstring, ControlMaker> makers;
+  return makers;
+}
+
+}  // namespace
+
+void ControlFactory::Register(const std::wstring& tag, ControlMaker maker) {
+  if (tag.empty() || !maker) return;
+  Makers()[tag] = std::move(maker);
+}
+
+bool ControlFactory::IsRegistered(const std::wstring& tag) { return Makers().count(tag) != 0; }
+
+Control* ControlFactory::Create(const std::wstring& tag) {
+  RegisterCoreControls();
+  auto found = Makers().find(tag);
+  return found == Makers().end() ? nullptr : found->second();
+}
+
+void RegisterCoreControls() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  // Only fills tags no library has claimed yet, so a library may replace a core class.
+  auto registerDefault = [](const wchar_t* tag, ControlMaker maker) {
+    if (!ControlFactory::IsRegistered(tag)) ControlFactory::Register(tag, std::move(maker));
+  };
+  registerDefault(L"Control", [] { return new Control(); });
+  registerDefault(L"Box", [] { return new Box(std::make_unique<Layout>()); });
+  registerDefault(L"VBox", [] { return new Box(std::make_unique<VLayout>()); });
+}
+
+}  // namespace ui
