@@ -1,6 +1,9 @@
 #include "ui/controls/control_tags.h"
 
+#include <initializer_list>
+
 #include "ui/controls/option.h"
+#include "ui/core/control_factory.h"
 
 namespace ui {
 
@@ -14,6 +17,13 @@ Control* CreateTextControlForTag(const std::wstring& tag) {
   if (tag == L"Option") return new Option();
   if (tag == L"OptionBox") return new OptionBox();
   return nullptr;
+}
+
+void RegisterTextControls() {
+  for (const wchar_t* tag :
+       {L"Label", L"LabelBox", L"Button", L"ButtonBox", L"CheckBox", L"CheckBoxBox", L"Option", L"OptionBox"}) {
+    ControlFactory::Register(tag, [tag] { return CreateTextControlForTag(tag); });
+  }
 }
 
 }  // namespace ui

@@ -11,4 +11,7 @@ class Control;
 // "Option" or "OptionBox", owned by the caller; null for another tag.
 Control* CreateTextControlForTag(const std::wstring& tag);
 
+// Enters those tags into the layout builder's control factory; doing it again changes nothing.
+void RegisterTextControls();
+
 }  // namespace ui

@@ -1,12 +1,12 @@
 #include "ui/core/control_factory.h"
 
+#include <initializer_list>
 #include <map>
-#include <memory>
 #include <utility>
 
 #include "ui/core/box.h"
+#include "ui/core/box_kinds.h"
 #include "ui/core/control.h"
-#include "ui/core/layout.h"
 
 namespace ui {
 
@@ -41,8 +41,9 @@ void RegisterCoreControls() {
     if (!ControlFactory::IsRegistered(tag)) ControlFactory::Register(tag, std::move(maker));
   };
   registerDefault(L"Control", [] { return new Control(); });
-  registerDefault(L"Box", [] { return new Box(std::make_unique<Layout>()); });
-  registerDefault(L"VBox", [] { return new Box(std::make_unique<VLayout>()); });
+  for (const wchar_t* tag : {L"Box", L"VBox", L"HBox", L"TileBox", L"ChildBox"}) {
+    registerDefault(tag, [tag] { return CreateBoxForTag(tag); });
+  }
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 
 #include "base/path_text.h"
 #include "ui/core/box.h"
+#include "ui/core/box_kinds.h"
 #include "ui/core/control.h"
 #include "ui/core/dpi_scale.h"
 #include "ui/core/language_file.h"
@@ -222,6 +223,7 @@ void UiGlobals::Initialize(const std::wstring& folder, CreateControlFn hook, con
   resourceFolder = folder;
   SetResourceRoot(folder + themeFolder);
   createControlHook = std::move(hook);
+  ChildBox::SetLayoutFileBuilder([](const std::wstring& file) { return BuildBoxCached(file, createControlHook); });
 
   DpiScale& dpi = DpiScale::Instance();
   if (!dpi.IsEnabled()) {
