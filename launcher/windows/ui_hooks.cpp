@@ -4,23 +4,16 @@
 #include <string>
 
 #include "base/text_encoding.h"
-#include "ui/core/language_file.h"
+#include "ui/controls/control_tags.h"
 #include "ui/core/language_table.h"
-#include "ui/core/resource_file.h"
 #include "ui/core/resource_zip.h"
+#include "ui/core/ui_globals.h"
+#include "ui/render/render_factory_gdiplus.h"
 
 void InstallUiHooks(LauncherData& model, ModelHooks& modelHooks, LauncherHooks& launcherHooks) {
   using ui::LanguageTable;
   using ui::ResourceZip;
-
-  // Where the framework was started: the resource folder, from which a reload reads the
-  // language file again, and the resource root (that folder and the theme folder), below which
-  // resource files are found.
-  struct Folders {
-    std::wstring resourceFolder;
-    std::wstring resourceRoot;
-  };
-  auto folders = std::make_shared<Folders>();
+  using ui::UiGlobals;
 
   // Any thread: each lookup uses one snapshot of the table.
   modelHooks.languageText = [](const std::wstring& key) {
@@ -35,26 +28,25 @@ void InstallUiHooks(LauncherData& model, ModelHooks& modelHooks, LauncherHooks& 
     const std::wstring code = LanguageTable::Instance().Language();
     return code.empty() ? WideFromMultiByte(model.Settings().languageCode, kUtf8CodePage) : code;
   };
-  modelHooks.setUiLanguage = [](const std::wstring& code) { LanguageTable::Instance().SetLanguage(code); };
-  modelHooks.reloadUiResources = [folders] {
-    ui::LoadLanguageFile(folders->resourceFolder, LanguageTable::Instance().Language());
+  // UI thread: the framework reads its language when it reloads its resources.
+  modelHooks.setUiLanguage = [](const std::wstring& code) {
+    UiGlobals::language = code;
+    LanguageTable::Instance().SetLanguage(code);
   };
-  modelHooks.readResourceFile = [folders](const std::wstring& name, std::string& content) {
-    return ui::ReadResourceFile(folders->resourceRoot, name, content);
+  modelHooks.setUiChannel = [](const std::wstring& channel) { UiGlobals::channel = channel; };
+  modelHooks.setUiImageLanguage = [](const std::wstring& code) { UiGlobals::imageLanguage = code; };
+  modelHooks.reloadUiResources = [] { UiGlobals::ReloadResources(std::wstring(), nullptr); };
+  modelHooks.readResourceFile = [](const std::wstring& name, std::string& content) {
+    return UiGlobals::ReadResourceFile(name, content);
   };
-  modelHooks.closeResourceZip = [] { ResourceZip::Close(); };
+  modelHooks.closeResourceZip = [] { UiGlobals::CloseResourceZip(); };
   modelHooks.openResourceZipFile = [](const std::wstring& path) { return ResourceZip::OpenFile(path); };
   modelHooks.openResourceZipMemory = [](const void* data, size_t size) { return ResourceZip::OpenMemory(data, size); };
 
-  launcherHooks.initializeUi = [folders](const std::wstring& folder, const std::wstring& themeFolder,
-                                         const std::wstring& languageCode) {
-    folders->resourceFolder = folder;
-    folders->resourceRoot = folder + themeFolder;
-    if (!folders->resourceRoot.empty() && folders->resourceRoot.back() != L'\\' && folders->resourceRoot.back() != L'/') {
-      folders->resourceRoot += L'\\';
-    }
-    LanguageTable::Instance().SetLanguage(languageCode);
-    ui::LoadLanguageFile(folder, languageCode);
+  launcherHooks.initializeUi = [](const std::wstring& folder, const std::wstring& themeFolder,
+                                  const std::wstring& languageCode) {
+    ui::RegisterTextControls();
+    UiGlobals::Initialize(folder, nullptr, themeFolder, languageCode, std::make_unique<ui::RenderFactory_GdiPlus>());
   };
-  launcherHooks.shutdownUi = [] { ResourceZip::Close(); };
+  launcherHooks.shutdownUi = [] { UiGlobals::Shutdown(); };
 }
