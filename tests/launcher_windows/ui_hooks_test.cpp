@@ -14,8 +14,10 @@
 #include "launcher/core/language_codes.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/zip_bytes.h"
+#include "ui/core/control_factory.h"
 #include "ui/core/language_table.h"
 #include "ui/core/resource_zip.h"
+#include "ui/core/ui_globals.h"
 
 namespace {
 
@@ -149,6 +151,21 @@ TEST_F(UiHooksTest, ShuttingTheUiDownClosesTheArchive) {
   ASSERT_TRUE(ResourceZip::IsOpen());
   launcherHooks_.shutdownUi();
   EXPECT_FALSE(ResourceZip::IsOpen());
+}
+
+// The framework starts from the carried archive: the theme's colours and fonts are there, the
+// layouts can name the controls, and a language switch reloads them all in the new language.
+TEST_F(UiHooksTest, TheFrameworkStartsFromTheArchiveAndReloadsInAnotherLanguage) {
+  StartUi(L"en");
+  EXPECT_EQ(ui::UiGlobals::ColorByName(L"textdefaultcolor"), 0xff333333u);
+  EXPECT_NE(ui::UiGlobals::FontById(L""), nullptr);
+  EXPECT_TRUE(ui::ControlFactory::IsRegistered(L"Button"));
+  EXPECT_NE(ui::UiGlobals::renderFactory, nullptr);
+
+  model_.ApplyLanguageChange(L"ja");
+  EXPECT_EQ(model_.UiLanguage(), L"ja");
+  EXPECT_EQ(model_.LanguageText(L"STRING_CANCEL"), L"キャンセル");
+  EXPECT_EQ(ui::UiGlobals::ColorByName(L"textdefaultcolor"), 0xff333333u) << "global.xml is built again";
 }
 
 }  // namespace
