@@ -99,6 +99,12 @@ class SkinnedWindowTest : public wintest::WindowTest {
     WriteLayout("caption", Replace(Replace(kCaptionLayout, "%SHADOW%", "false"), "%RESTORE%",
                                    R"(<Button name="restorebtn" width="20" height="20" margin="325,5,0,0" visible="false"/>)"));
     WriteLayout("norestore", Replace(Replace(kCaptionLayout, "%SHADOW%", "false"), "%RESTORE%", ""));
+    // A root that takes its content's size; a "stretch" maximum height limits nothing.
+    WriteLayout("autosize", R"(<Window shadowattached="false">
+  <Box width="auto" height="auto" minwidth="150" maxheight="stretch">
+    <Control width="120" height="80"/>
+  </Box>
+</Window>)");
     WriteLayout("shadowed", Replace(Replace(kCaptionLayout, "%SHADOW%", "true"), "%RESTORE%", ""));
   }
   void TearDown() override {
@@ -169,6 +175,14 @@ TEST_F(SkinnedWindowTest, CreationBuildsTheLayoutAsRootWithTheWindowsOwnControls
   EXPECT_EQ(uitest::Values(window_->GetRoot()->GetPosition()), uitest::Values(RECT{0, 0, 400, 300}));
   // The system caption is gone from the style.
   EXPECT_EQ(GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_CAPTION, 0);
+}
+
+TEST_F(SkinnedWindowTest, AnAutoSizedRootSizesTheWindowWithinItsLimits) {
+  ASSERT_NE(Open(L"autosize"), nullptr);
+  RECT rect = {};
+  GetWindowRect(hwnd_, &rect);
+  EXPECT_EQ(rect.right - rect.left, 150);
+  EXPECT_EQ(rect.bottom - rect.top, 80);
 }
 
 TEST_F(SkinnedWindowTest, ALayoutThatCannotBeReadCreatesNoWindowAndShowsTheWholePath) {
