@@ -330,6 +330,20 @@ TEST_F(SkinnedWindowTest, TrackSizesComeFromTheWorkAreaAndTheConfiguredLimits) {
   EXPECT_EQ(info.ptMaxTrackSize.y, 700);
 }
 
+TEST_F(SkinnedWindowTest, AMaximisedWindowOnASecondMonitorKeepsToItsWorkArea) {
+  const RECT secondWork = {1600, 0, 3200, 850};
+  platform::testing::ScopedMonitors two({{RECT{0, 0, 1600, 900}, kWorkArea, 96}, {RECT{1600, 0, 3200, 900}, secondWork, 96}});
+  ASSERT_NE(Open(L"caption", RECT{1700, 100, 2100, 400}), nullptr);
+  ShowWindow(hwnd_, SW_MAXIMIZE);
+  PumpMessages();
+  ASSERT_TRUE(IsZoomed(hwnd_));
+  // A frame change while maximised cannot move the window off its monitor's work area.
+  SetWindowPos(hwnd_, nullptr, 5, 5, 10, 10, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT rect = {};
+  GetWindowRect(hwnd_, &rect);
+  EXPECT_EQ(uitest::Values(rect), uitest::Values(secondWork));
+}
+
 TEST_F(SkinnedWindowTest, DpiChangeRescalesTheShadowAndKeepsTheWindowSize) {
   uitest::ScopedDpi dpi(100);
   const LONG pad = ui::kDefaultShadowPadding;
