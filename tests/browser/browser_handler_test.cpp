@@ -193,10 +193,20 @@ TEST_F(BrowserHandlerTest, SmallerFrameLeavesTheRestOfTheBufferAndLargerGrowsIt)
     pixels->bytes.assign(static_cast<size_t>(width) * height * 4, value);
     return pixels;
   };
+  // A report lets its buffer go only after the delegate has seen it: the next frame reuses the
+  // buffer once the UI thread has moved on to a later task.
+  auto uiMovedOn = [] {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ran = done->get_future();
+    EXPECT_TRUE(ThreadRegistry::PostTask(kMainThreadId, [done] { done->set_value(); }));
+    ran.wait();
+  };
   events().Painted(view(), PET_VIEW, {}, frame(2, 2, 1));
   ASSERT_TRUE(page().WaitForCount("paint", 1));
+  uiMovedOn();
   events().Painted(view(), PET_VIEW, {}, frame(1, 1, 2));
   ASSERT_TRUE(page().WaitForCount("paint", 2));
+  uiMovedOn();
   events().Painted(view(), PET_VIEW, {}, frame(3, 2, 3));
   ASSERT_TRUE(page().WaitForCount("paint", 3));
 
