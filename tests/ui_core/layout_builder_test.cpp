@@ -1,3 +1,4 @@
+#include "ui/core/dpi_scale.h"
 #include "ui/core/layout_builder.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,38 @@ TEST_F(LayoutBuilderTest, WindowLayoutsConfigureANativeWindowAndItsOwnClasses) {
     EXPECT_EQ(window.GetClassAttributes(L"tall"), L"height=\"40\"");
     EXPECT_TRUE(UiGlobals::classTable.empty());
   }
+}
+
+TEST_F(LayoutBuilderTest, WindowRootAttributesSetTheWindowsSizesAndShadow) {
+  ui::DpiScale& dpi = ui::DpiScale::Instance();
+  const bool wasEnabled = dpi.IsEnabled();
+  dpi.SetEnabled(true);
+  dpi.SetDpi(144);  // 150 %
+  uitest::TestWindow window;
+  auto root = BuildText(
+      L"<Window shadowattached=\"true\" shadowcorner=\"10,10,10,10\" size=\"400,300\" "
+      L"caption=\"0,0,0,30\" sizebox=\"4,4,4,4\" roundcorner=\"4,6\" mininfo=\"200,0\" maxinfo=\"0,500\" edging=\"2,2,2,2\" "
+      L"shadowimage=\"file='shadow.png'\" alphafixcorner=\"1,1,1,1\"><Control/></Window>",
+      &window);
+  const ui::WindowSizes& sizes = window.Sizes();
+  // Scaled, with the shadow's padding (15 each side once scaled) around it.
+  EXPECT_EQ(sizes.initial.cx, 600 + 30);
+  EXPECT_EQ(sizes.initial.cy, 450 + 30);
+  EXPECT_EQ(sizes.caption.bottom, 45) << "scaled";
+  EXPECT_EQ(sizes.sizeBox.left, 4) << "not scaled";
+  EXPECT_EQ(sizes.roundCorner.cx, 6);
+  EXPECT_EQ(sizes.roundCorner.cy, 9);
+  EXPECT_EQ(sizes.edging.right, 3);
+  EXPECT_EQ(sizes.alphaFixCorner.top, 2);
+  // The padding widens only a limit's non-zero parts.
+  EXPECT_EQ(window.Shadow().padding.left, 15);
+  EXPECT_EQ(sizes.minimum.cx, 300 + 30);
+  EXPECT_EQ(sizes.minimum.cy, 0);
+  EXPECT_EQ(sizes.maximum.cy, 750 + 30);
+  EXPECT_EQ(window.Shadow().image, L"file='shadow.png'");
+  EXPECT_FALSE(window.Shadow().defaultImage);
+  dpi.SetDpi(96);
+  dpi.SetEnabled(wasEnabled);
 }
 
 TEST_F(LayoutBuilderTest, BuildingIntoABoxConfiguresTheBoxAndFillsIt) {

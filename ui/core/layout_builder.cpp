@@ -7,7 +7,9 @@
 
 #include "ui/core/box.h"
 #include "ui/core/control.h"
+#include "ui/core/dpi_scale.h"
 #include "ui/core/image_spec.h"
+#include "ui/core/language_table.h"
 #include "ui/core/resource_zip.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
@@ -121,8 +123,60 @@ uint32_t ParseColorValue(const std::wstring& value) {
   return static_cast<uint32_t>(color);
 }
 
+// The window's shadow padding while the shadow is attached, none otherwise.
+RECT WindowPadding(const Window& window) {
+  return window.Shadow().attached ? window.Shadow().padding : RECT{0, 0, 0, 0};
+}
+
+// A minimum or maximum size: scaled, each non-zero part with the padding added.
+SIZE PaddedLimit(const Window& window, const std::wstring& value) {
+  const POINT pair = ParsePointList(value);
+  SIZE size{pair.x, pair.y};
+  DpiScale::Instance().ScaleSize(size);
+  const RECT padding = WindowPadding(window);
+  if (size.cx != 0) size.cx += padding.left + padding.right;
+  if (size.cy != 0) size.cy += padding.top + padding.bottom;
+  return size;
+}
+
+RECT ScaledRect(const std::wstring& value) {
+  RECT rect = ParseRectList(value);
+  DpiScale::Instance().ScaleRect(rect);
+  return rect;
+}
+
+// The attributes of a "Window" root. Sizing after the owner ("expand") and after the monitor
+// ("heightpercent") is left to the windows that need it.
 void ApplyWindowAttribute(Window& window, const std::wstring& name, const std::wstring& value) {
-  if (name == L"shadowattached") window.SetShadowAttached(value == L"true");
+  WindowSizes& sizes = window.Sizes();
+  if (name == L"size") {
+    const POINT size = ParsePointList(value);
+    window.SetInitialSize(size.x, size.y, true);
+  } else if (name == L"edging") {
+    sizes.edging = ScaledRect(value);
+  } else if (name == L"sizebox") {
+    sizes.sizeBox = ParseRectList(value);
+  } else if (name == L"caption") {
+    sizes.caption = ScaledRect(value);
+  } else if (name == L"textid") {
+    if (window.GetHWND()) SetWindowTextW(window.GetHWND(), LanguageTable::Instance().Text(value).c_str());
+  } else if (name == L"roundcorner") {
+    const POINT corner = ParsePointList(value);
+    sizes.roundCorner = {DpiScale::Instance().ScaleInt(corner.x), DpiScale::Instance().ScaleInt(corner.y)};
+  } else if (name == L"mininfo") {
+    sizes.minimum = PaddedLimit(window, value);
+  } else if (name == L"maxinfo") {
+    sizes.maximum = PaddedLimit(window, value);
+  } else if (name == L"shadowattached") {
+    window.SetShadowAttached(value == L"true");
+  } else if (name == L"shadowimage") {
+    window.Shadow().image = value;
+    window.Shadow().defaultImage = false;
+  } else if (name == L"shadowcorner") {
+    window.SetShadowCorner(ParseRectList(value));
+  } else if (name == L"alphafixcorner" || name == L"custom_shadow") {
+    sizes.alphaFixCorner = ScaledRect(value);
+  }
 }
 
 LayoutBuilder::LayoutBuilder() { document_.SetPreserveWhitespace(true); }
