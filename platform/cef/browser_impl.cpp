@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/cef/browser_window.h"
 #include "platform/cef/library.h"
 #include "platform/cef/library_thread.h"
 #include "platform/cef/script_objects.h"
@@ -352,7 +353,9 @@ void ApplyViewRect(CefRefPtr<Browser> browser, bool create) {
     spec.transparent = info.transparent_painting_enabled != 0;
     spec.width = info.width;
     spec.height = info.height;
-    if (info.windowless_rendering_enabled) {
+    if (HWND window = browser->window()) {
+      BrowserWindowSize(window, spec.width, spec.height);
+    } else if (info.windowless_rendering_enabled) {
       CefRect rect;
       CefRefPtr<CefRenderHandler> handler = browser->client()->GetRenderHandler();
       if (handler && handler->GetViewRect(browser.get(), rect)) {

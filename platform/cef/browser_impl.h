@@ -86,6 +86,9 @@ class Browser : public CefBrowser {
   ViewId id() const { return id_; }
   CefRefPtr<CefClient> client() const { return client_; }
   const CefWindowInfo& windowInfo() const { return windowInfo_; }
+  // The browser's own child window when windowed; null when windowless.
+  HWND window() const { return window_; }
+  void SetWindow(HWND window) { window_ = window; }
 
   // Frames by the engine's key; the main frame's key is known once the view exists.
   CefRefPtr<Frame> FrameByKey(const std::string& key, bool create);
@@ -125,6 +128,7 @@ class Browser : public CefBrowser {
   const CefRefPtr<CefClient> client_;
   const CefWindowInfo windowInfo_;
   const bool isPopup_;
+  std::atomic<HWND> window_{nullptr};
   std::atomic<bool> loading_{false};
   std::atomic<bool> canGoBack_{false};
   std::atomic<bool> canGoForward_{false};
@@ -147,7 +151,7 @@ class Host : public CefBrowserHost {
   CefRefPtr<CefBrowser> GetBrowser() override { return browser_.get(); }
   void CloseBrowser(bool forceClose) override;
   void SetFocus(bool focus) override;
-  CefWindowHandle GetWindowHandle() override { return nullptr; }
+  CefWindowHandle GetWindowHandle() override { return browser_->window(); }
   CefRefPtr<CefClient> GetClient() override { return browser_->client(); }
   void ShowDevTools(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
                     const CefBrowserSettings& settings, const CefPoint& inspectElementAt) override;
@@ -168,8 +172,8 @@ class Host : public CefBrowserHost {
   IMPLEMENT_REFCOUNTING(Host);
 };
 
-// Asks the client's render handler for the view's rectangle (on the UI thread) and tells the
-// engine the size: a new view when `create`, a resize otherwise.
+// Asks the client's render handler for the view's rectangle, or a windowed browser's window
+// for its size (on the UI thread), and tells the engine the size: a new view when `create`, a resize otherwise.
 void ApplyViewRect(CefRefPtr<Browser> browser, bool create);
 
 // A read-only copy of the message for the other side.

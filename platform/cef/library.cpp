@@ -9,6 +9,7 @@
 #include "include/cef_cookie.h"
 #include "include/cef_task.h"
 #include "platform/cef/browser_impl.h"
+#include "platform/cef/browser_window.h"
 #include "platform/cef/library_thread.h"
 #include "platform/kernel/paths.h"
 
@@ -209,6 +210,7 @@ CefRefPtr<Browser> Library::CreateBrowser(const CefWindowInfo& windowInfo, CefRe
     browser = new Browser(++lastBrowserId_, client, windowInfo, isPopup, url);
     browsers_.emplace(browser->id(), browser);
   }
+  if (IsWindowed(windowInfo)) browser->SetWindow(CreateBrowserWindow(windowInfo, browser->id()));
   ApplyViewRect(browser, true);
   return browser;
 }

@@ -10,6 +10,7 @@
 #include "include/cef_client.h"
 #include "platform/cef/browser_impl.h"
 #include "platform/cef/callbacks.h"
+#include "platform/cef/browser_window.h"
 #include "platform/cef/library.h"
 #include "platform/cef/script_objects.h"
 
@@ -83,6 +84,7 @@ class LibraryEvents : public EngineEvents {
       Library::Get().Post(TID_UI, [browser, view] {
         if (auto handler = browser->client()->GetLifeSpanHandler()) handler->OnBeforeClose(browser.get());
         Library::Get().ForgetBrowser(view);
+        DestroyBrowserWindow(browser->window());
       });
     });
   }
@@ -169,6 +171,12 @@ class LibraryEvents : public EngineEvents {
   void Painted(ViewId view, cef_paint_element_type_t type, std::vector<CefRect> dirty,
                std::shared_ptr<const Pixels> pixels) override {
     On(TID_UI, view, [type, dirty = std::move(dirty), pixels](CefRefPtr<Browser> browser) {
+      // A windowed browser's pages go into its window; its pop-up widgets are drawn into the
+      // page by the engine.
+      if (HWND window = browser->window()) {
+        if (type == PET_VIEW) PaintBrowserWindow(window, *pixels);
+        return;
+      }
       if (auto handler = browser->client()->GetRenderHandler()) {
         handler->OnPaint(browser.get(), type, dirty, pixels->bytes.data(), pixels->width, pixels->height);
       }

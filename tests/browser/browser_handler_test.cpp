@@ -39,27 +39,6 @@ class BrowserHandlerTest : public BrowserTest {
     return name + " " + std::to_string(browser) + (rest.empty() ? "" : " " + rest);
   }
 
-  // Runs `work` on the library's UI thread and waits until it ran: everything the library
-  // had queued there before has run too.
-  void OnLibraryUi(std::function<void()> work = [] {}) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> ran = done->get_future();
-    struct Task : CefTask {
-      std::function<void()> work;
-      std::shared_ptr<std::promise<void>> done;
-      void Execute() override {
-        work();
-        done->set_value();
-      }
-      IMPLEMENT_REFCOUNTING(Task);
-    };
-    CefRefPtr<Task> task = new Task;
-    task->work = std::move(work);
-    task->done = done;
-    ASSERT_TRUE(CefPostTask(TID_UI, task.get()));
-    ASSERT_EQ(ran.wait_for(kWaitLimit), std::future_status::ready);
-  }
-
   ScriptedBrowserEngine::Options options_;
   std::unique_ptr<ScriptedBrowserEngine> engine_;
   CefRefPtr<zav_comp::BrowserHandler> handler_;

@@ -1,12 +1,15 @@
 #include "tests/browser/browser_test_support.h"
 
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <thread>
 
 #include "browser/cef_manager.h"
 #include "include/cef_task.h"
 #include "platform/kernel/paths.h"
 #include "platform/testing/browser_engine.h"
+#include "platform/testing/presented_windows.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_dirs.h"
 
@@ -251,6 +254,51 @@ void BrowserTest::CreateBrowser(CefRefPtr<zav_comp::BrowserHandler> handler, con
   ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, handler.get(), url, settings, nullptr));
 }
 
+HWND BrowserTest::MakeParentWindow(int width, int height) {
+  static const bool registered = [] {
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"BrowserTestParent";
+    return RegisterClassExW(&windowClass) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  HWND parent = nullptr;
+  ui_.RunAndWait([&] {
+    parent = CreateWindowExW(0, L"BrowserTestParent", L"parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100,
+                             width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  });
+  EXPECT_TRUE(parent);
+  parents_.push_back(parent);
+  return parent;
+}
+
+void BrowserTest::CreateWindowedBrowser(CefRefPtr<zav_comp::BrowserHandler> handler, HWND parent, RECT place,
+                                        const std::string& url) {
+  CefWindowInfo info;
+  info.style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP;
+  info.parent_window = parent;
+  info.x = place.left;
+  info.y = place.top;
+  info.width = place.right - place.left;
+  info.height = place.bottom - place.top;
+  bool created = false;
+  ui_.RunAndWait([&] {
+    created = CefBrowserHost::CreateBrowser(info, handler.get(), url, CefBrowserSettings(), nullptr);
+  });
+  ASSERT_TRUE(created);
+}
+
+uint32_t BrowserTest::PresentedPixel(HWND window, int x, int y) {
+  uint32_t pixel = 0;
+  OnLibraryUi([&] {
+    std::optional<platform::testing::PresentedWindow> shown = platform::testing::ReadPresentedWindow(window);
+    if (shown && x < shown->pixels.width && y < shown->pixels.height) pixel = shown->pixels.At(x, y);
+  });
+  return pixel;
+}
+
 CefRefPtr<CefBrowser> BrowserTest::WaitForBrowser(CefRefPtr<zav_comp::BrowserHandler> handler) {
   for (size_t at = 0; at < handlers_.size(); ++at) {
     if (handlers_[at] != handler) continue;
@@ -263,6 +311,25 @@ int BrowserTest::LiveBrowsers() {
   int live = -1;
   ui_.RunAndWait([&] { live = zav_comp::CefManager::Instance().liveBrowserCount; });
   return live;
+}
+
+void BrowserTest::OnLibraryUi(std::function<void()> work) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ran = done->get_future();
+  struct Task : CefTask {
+    std::function<void()> work;
+    std::shared_ptr<std::promise<void>> done;
+    void Execute() override {
+      work();
+      done->set_value();
+    }
+    IMPLEMENT_REFCOUNTING(Task);
+  };
+  CefRefPtr<Task> task = new Task;
+  task->work = std::move(work);
+  task->done = done;
+  ASSERT_TRUE(CefPostTask(TID_UI, task.get()));
+  ASSERT_EQ(ran.wait_for(kWaitLimit), std::future_status::ready);
 }
 
 void BrowserTest::ShutDown() {
@@ -286,6 +353,10 @@ void BrowserTest::ShutDown() {
     }
     delegates_.clear();
   });
+  ui_.RunAndWait([&] {
+    for (HWND parent : parents_) DestroyWindow(parent);
+  });
+  parents_.clear();
   ui_.RunAndWait([&] { manager.Shutdown(); });
   EXPECT_FALSE(manager.initialized);
   // A library left running (a browser that never closed) must not leak into the next test.

@@ -143,17 +143,31 @@ class BrowserTest : public testing::Test {
   // A windowless browser of the handler, created with the URL.
   void CreateBrowser(CefRefPtr<zav_comp::BrowserHandler> handler, const std::string& url = std::string(),
                      bool transparent = false);
+  // A visible top-level window of the UI thread, of that size at (100, 100), that draws
+  // nothing itself: the parent of windowed browsers. Destroyed at shutdown.
+  HWND MakeParentWindow(int width, int height);
+  // A windowed browser of the handler in a child window of `parent` at `place`, created on
+  // the UI thread with a windowed control's style.
+  void CreateWindowedBrowser(CefRefPtr<zav_comp::BrowserHandler> handler, HWND parent, RECT place,
+                             const std::string& url = std::string());
+  // A pixel of the window's presented surface, read on the library's UI thread (which paints
+  // windowed browsers), once what it had queued has run; 0 when there is no such window.
+  uint32_t PresentedPixel(HWND window, int x, int y);
   // The handler's main browser once its creation reached the UI thread.
   CefRefPtr<CefBrowser> WaitForBrowser(CefRefPtr<zav_comp::BrowserHandler> handler);
   // Closes every browser, detaches the delegates on the UI thread and shuts the library down
   // once no browser lives.
   void ShutDown();
   int LiveBrowsers();
+  // Runs `work` on the library's UI thread and waits until it ran: everything the library
+  // had queued there before has run too.
+  void OnLibraryUi(std::function<void()> work = [] {});
 
   testsupport::RegisteredThread ui_{kMainThreadId, zbase::MessageLoop::kUI};
   std::unique_ptr<LibraryFolder> folder_;
   std::vector<CefRefPtr<zav_comp::BrowserHandler>> handlers_;
   std::vector<std::unique_ptr<RecordingDelegate>> delegates_;
+  std::vector<HWND> parents_;
   bool shutDown_ = false;
 };
 

@@ -258,6 +258,25 @@ TEST_F(ChromiumEngine, KilledRendererIsReportedAndThePageLoadsAgain) {
   EXPECT_EQ(page.Named("load-end").back().text, server_.Url("/page.html"));
 }
 
+TEST_F(ChromiumEngine, WindowedPageShowsInItsChildWindow) {
+  ServePage(server_, "/green.html", "<body style='margin:0;background:#00ff00'></body>");
+  HWND parent = MakeParentWindow(200, 150);
+  auto handler = MakeHandler();
+  CreateWindowedBrowser(handler, parent, {20, 10, 180, 130}, server_.Url("/green.html"));
+  ASSERT_TRUE(delegates_[0]->WaitFor("load-end", LoadEndOf(server_.Url("/green.html"))));
+
+  // The engine's frames come compressed: green within a few steps.
+  auto green = [&](int x, int y) {
+    const uint32_t pixel = PresentedPixel(parent, x, y);
+    return (pixel >> 24) == 0xFF && ((pixel >> 16) & 0xFF) < 0x20 && ((pixel >> 8) & 0xFF) > 0xE0 && (pixel & 0xFF) < 0x20;
+  };
+  EXPECT_TRUE(Eventually([&] { return green(179, 129); }));
+  EXPECT_TRUE(green(20, 10));
+  EXPECT_FALSE(green(19, 10));
+  EXPECT_FALSE(green(180, 130));
+  EXPECT_TRUE(delegates_[0]->Named("paint").empty());
+}
+
 TEST_F(ChromiumEngine, InputReachesThePage) {
   ServePage(server_, "/input.html",
             "<title>Waiting</title><body style='margin:0;height:2000px'><script>"

@@ -75,6 +75,7 @@ typedef struct tagMINMAXINFO {
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
 #define WS_MAXIMIZEBOX 0x00010000L
+#define WS_TABSTOP 0x00010000L  // on a child: reached with Tab (the same bit as WS_MAXIMIZEBOX)
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_THICKFRAME 0x00040000L
 #define WS_SYSMENU 0x00080000L
