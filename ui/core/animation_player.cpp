@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -78,8 +79,14 @@ void AnimationPlayerBase::Play() {
     Complete();
     return;
   }
-  frameInterval = totalTime / std::abs(endValue - startValue);
-  if (frameInterval == 0) frameInterval = 1;
+  if (jumpToEnd_) {
+    ReachEnd();
+    return;
+  }
+  // 64-bit: the distance between two far-apart ints does not fit in one. A total time of -1
+  // (nothing derived it) must not become a negative period.
+  const int64_t distance = std::llabs(static_cast<int64_t>(endValue) - startValue);
+  frameInterval = static_cast<int32_t>(std::max<int64_t>(1, totalTime / distance));
   // The frame callback may destroy the player's owner, and with it the player.
   std::weak_ptr<zbase::WeakFlag> self = ShareWeakFlag();
   Tick();
@@ -101,12 +108,7 @@ void AnimationPlayerBase::Tick() {
   }
   const bool reachedEnd = (endValue > startValue && value >= endValue) || (endValue < startValue && value <= endValue);
   if (reachedEnd) {
-    std::weak_ptr<zbase::WeakFlag> self = ShareWeakFlag();
-    frameCallback(endValue);
-    if (self.expired()) return;
-    Complete();
-    if (self.expired()) return;
-    currentValue = endValue;
+    ReachEnd();
     return;
   }
   if (value != currentValue) {
@@ -115,15 +117,24 @@ void AnimationPlayerBase::Tick() {
   }
 }
 
-void AnimationPlayerBase::Complete() {
+void AnimationPlayerBase::ReachEnd() {
   std::weak_ptr<zbase::WeakFlag> self = ShareWeakFlag();
-  if (completionCallback) {
-    std::function<void()> callback = completionCallback;  // it may replace itself or die
-    callback();
+  if (frameCallback) {
+    frameCallback(endValue);
     if (self.expired()) return;
   }
+  currentValue = endValue;
+  Complete();
+}
+
+// The run is over before the completion callback runs, so a callback that starts the player
+// again keeps its new run.
+void AnimationPlayerBase::Complete() {
   timerFlag_.Cancel();
   playing = false;
+  if (!completionCallback) return;
+  std::function<void()> callback = completionCallback;  // it may replace itself or die
+  callback();
 }
 
 void AnimationPlayerBase::StopAndReset() {
@@ -142,22 +153,26 @@ void AnimationPlayer::Reset() {
 }
 
 void AnimationPlayer::Play() {
-  PrepareCurve();
+  jumpToEnd_ = !PrepareCurve();
   AnimationPlayerBase::Play();
 }
 
-void AnimationPlayer::PrepareCurve() {
+bool AnimationPlayer::PrepareCurve() {
   const double distance = std::abs(static_cast<double>(endValue) - startValue);
   const double p1 = speedUpRatio;
   const double p3 = slowDownRatio;
   if (p1 == 0 && p3 == 0) {
     if (totalTime == -1) {
-      totalTime = constantSpeed > 0 ? static_cast<int32_t>(distance / constantSpeed) : 0;
+      // Without a speed there is no duration to derive: the move is made at once, and the
+      // total time stays underived for a later run that has a speed.
+      if (!(constantSpeed > 0)) return false;
+      const double derived = distance / constantSpeed;
+      totalTime = derived < maxTotalTime ? static_cast<int32_t>(derived) : maxTotalTime;
     } else if (totalTime > 0) {
       constantSpeed = distance / totalTime;
     }
     constantTime = totalTime;
-    return;
+    return true;
   }
   bool derive = totalTime == -1;
   for (;;) {
@@ -179,9 +194,12 @@ void AnimationPlayer::PrepareCurve() {
     }
     if (derive) {
       const double radicand = distance / (speedUpFactor * p1 * p1 + 2 * (1 - p1 - p3) * peak - p3 * slowDownFactor * p3);
-      // Factors of the wrong sign give no usable duration: the run then ends at once.
-      const double derived = std::isfinite(radicand) && radicand > 0 ? std::sqrt(radicand) : 0;
+      // Factors of the wrong sign (or none) give no duration: no animation, the value jumps
+      // to its end, and the total time stays underived for a later run with usable factors.
+      if (!std::isfinite(radicand) || radicand < 0) return false;
+      const double derived = std::sqrt(radicand);
       derive = false;
+      // Compared before the conversion: a duration beyond the int range cannot be converted.
       if (derived > maxTotalTime) {
         totalTime = maxTotalTime;
         continue;
@@ -193,7 +211,7 @@ void AnimationPlayer::PrepareCurve() {
     speedUpTime = total * p1;
     slowDownTime = total * p3;
     constantTime = total - total * p1 - total * p3;
-    return;
+    return true;
   }
 }
 
@@ -212,8 +230,13 @@ int32_t AnimationPlayer::GetCurrentValue() {
     const double u = t - t1 - t2;
     covered = a * t1 * t1 + t2 * constantSpeed + slowDownFactor * u * u + u * slowDownStartSpeed;
   }
-  const int32_t s = static_cast<int32_t>(covered);
-  return endValue > startValue ? startValue + s : startValue - s;
+  // Kept within the distance before the conversion, so factors an owner set by hand cannot
+  // make it overflow; a value at or past the end completes the run.
+  const double distance = std::abs(static_cast<double>(endValue) - startValue);
+  if (!(covered >= 0)) covered = 0;
+  if (covered > distance) covered = distance;
+  const int64_t s = static_cast<int64_t>(covered);
+  return static_cast<int32_t>(endValue > startValue ? startValue + s : startValue - s);
 }
 
 }  // namespace ui

@@ -51,9 +51,13 @@ class AnimationPlayerBase : public virtual zbase::SupportWeakCallback {
   int64_t lastCounter_ = 0;
   int64_t counterFrequency_ = 0;
   zbase::WeakCallbackFlag timerFlag_;
+  // Set by a player whose curve has no duration: Play then ends the run at once.
+  bool jumpToEnd_ = false;
 
  private:
   void TurnAround();
+  // The frame callback gets the end value, the run completes, the current value is the end.
+  void ReachEnd();
 };
 
 class AnimationPlayer : public AnimationPlayerBase {
@@ -79,7 +83,9 @@ class AnimationPlayer : public AnimationPlayerBase {
   int32_t maxTotalTime = 1000000;
 
  private:
-  void PrepareCurve();
+  // Derives the missing factors and the total time; false when the curve has no duration
+  // (no speed, or factors of the wrong sign), so the run jumps to its end.
+  bool PrepareCurve();
 };
 
 }  // namespace ui
