@@ -51,7 +51,11 @@ GpStatus Stroke(GpGraphics* handle, GpPen* penHandle, Trace trace) {
   cairo_translate(cr, kPixelCentre, kPixelCentre);
   trace(cr);
   SetPenStyle(cr, pen);
-  SetColor(cr, pen->color);
+  if (pen->brush) {
+    SetBrushSource(cr, pen->brush.get());
+  } else {
+    SetColor(cr, pen->color);
+  }
   cairo_stroke(cr);
   cairo_restore(cr);
   return Ok;
@@ -154,6 +158,7 @@ Graphics* NewSurfaceGraphics(cairo_surface_t* surface) {
   auto* graphics = new Graphics;
   graphics->surface = cairo_surface_reference(surface);
   graphics->cr = cairo_create(surface);
+  cairo_get_matrix(graphics->cr, &graphics->base);
   return graphics;
 }
 
@@ -185,11 +190,17 @@ void SetBrushSource(cairo_t* cr, const Brush* brush) {
       if (brush->gradientMode == LinearGradientModeForwardDiagonal) { y2 = r.Y + r.Height; }
       if (brush->gradientMode == LinearGradientModeBackwardDiagonal) { y1 = r.Y + r.Height; }
       cairo_pattern_t* pattern = cairo_pattern_create_linear(x1, y1, x2, y2);
-      const ARGB stops[2] = {brush->color, brush->color2};
-      for (int i = 0; i < 2; ++i) {
-        const ARGB c = stops[i];
-        cairo_pattern_add_color_stop_rgba(pattern, i, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0,
-                                          (c & 0xff) / 255.0, (c >> 24) / 255.0);
+      // A blend places, at each position, the colour that far (its factor) from the first
+      // colour towards the second.
+      std::vector<REAL> factors = brush->blendFactors, positions = brush->blendPositions;
+      if (factors.empty()) factors = positions = {0, 1};
+      for (size_t i = 0; i < factors.size(); ++i) {
+        const double f = factors[i];
+        auto channel = [&](int shift) {
+          const double a = (brush->color >> shift) & 0xff, b = (brush->color2 >> shift) & 0xff;
+          return (a + (b - a) * f) / 255.0;
+        };
+        cairo_pattern_add_color_stop_rgba(pattern, positions[i], channel(16), channel(8), channel(0), channel(24));
       }
       cairo_pattern_set_extend(pattern, brush->wrap == WrapModeClamp ? CAIRO_EXTEND_PAD
                                         : brush->wrap == WrapModeTile ? CAIRO_EXTEND_REPEAT
@@ -275,6 +286,7 @@ GpStatus WINAPI GdipCreateFromHDC(HDC handle, GpGraphics** result) {
     graphics = new Graphics;
     graphics->cr = cr;
     graphics->dc = dc;
+    cairo_get_matrix(cr, &graphics->base);
   } else {
     // A DC without pixels of its own (the screen): drawing lands nowhere, measuring works.
     cairo_surface_t* nowhere = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
@@ -299,6 +311,23 @@ GpStatus WINAPI GdipDeleteGraphics(GpGraphics* handle) {
     cairo_surface_destroy(graphics->surface);
   }
   delete graphics;
+  return Ok;
+}
+
+GpStatus WINAPI GdipSetWorldTransform(GpGraphics* handle, GpMatrix* matrixHandle) {
+  Graphics* graphics = As<Graphics>(handle);
+  Matrix* matrix = As<Matrix>(matrixHandle);
+  if (!graphics || !matrix) return InvalidParameter;
+  cairo_matrix_t combined;
+  cairo_matrix_multiply(&combined, &matrix->matrix, &graphics->base);
+  cairo_set_matrix(graphics->cr, &combined);
+  return Ok;
+}
+
+GpStatus WINAPI GdipResetWorldTransform(GpGraphics* handle) {
+  Graphics* graphics = As<Graphics>(handle);
+  if (!graphics) return InvalidParameter;
+  cairo_set_matrix(graphics->cr, &graphics->base);
   return Ok;
 }
 
@@ -412,6 +441,15 @@ GpStatus WINAPI GdipCreateLineBrushFromRect(const GpRectF* rect, ARGB color1, AR
   return Ok;
 }
 
+GpStatus WINAPI GdipSetLineBlend(GpLineGradient* handle, const REAL* blend, const REAL* positions, INT count) {
+  Brush* brush = As<Brush>(handle);
+  if (!brush || brush->kind != BrushKind::Gradient || !blend || !positions || count < 2) return InvalidParameter;
+  if (positions[0] != 0 || positions[count - 1] != 1) return InvalidParameter;
+  brush->blendFactors.assign(blend, blend + count);
+  brush->blendPositions.assign(positions, positions + count);
+  return Ok;
+}
+
 GpStatus WINAPI GdipCloneBrush(GpBrush* handle, GpBrush** result) {
   Brush* brush = As<Brush>(handle);
   if (!brush || !result) return InvalidParameter;
@@ -430,6 +468,22 @@ GpStatus WINAPI GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** resu
   pen->color = color;
   pen->width = width;
   pen->unit = unit;
+  *result = HandleOf<GpPen>(pen);
+  return Ok;
+}
+
+GpStatus WINAPI GdipCreatePen2(GpBrush* brushHandle, REAL width, GpUnit unit, GpPen** result) {
+  Brush* brush = As<Brush>(brushHandle);
+  if (!brush || !result || unit < UnitWorld || unit > UnitMillimeter || unit == UnitDisplay) return InvalidParameter;
+  if (!Started()) return GdiplusNotInitialized;
+  GpBrush* copy = nullptr;
+  const GpStatus status = GdipCloneBrush(brushHandle, &copy);
+  if (status != Ok) return status;
+  auto* pen = new Pen;
+  pen->color = brush->color;
+  pen->width = width;
+  pen->unit = unit;
+  pen->brush = std::shared_ptr<const Brush>(As<Brush>(copy), [](const Brush* b) { DeleteAs<Brush>(HandleOf<GpBrush>(const_cast<Brush*>(b))); });
   *result = HandleOf<GpPen>(pen);
   return Ok;
 }
@@ -582,6 +636,27 @@ GpStatus WINAPI GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT x, INT y,
   if (width < 0 || height < 0) return InvalidParameter;
   if (width == 0 || height == 0) return Ok;
   return Stroke(graphics, pen, [&](cairo_t* cr) { TraceEllipse(cr, x, y, width, height); });
+}
+
+GpStatus WINAPI GdipDrawArc(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height,
+                            REAL startAngle, REAL sweepAngle) {
+  if (width <= 0 || height <= 0) return InvalidParameter;
+  if (std::fabs(sweepAngle) >= 360) {
+    return Stroke(graphics, pen, [&](cairo_t* cr) { TraceEllipse(cr, x, y, width, height); });
+  }
+  return Stroke(graphics, pen, [&](cairo_t* cr) {
+    cairo_save(cr);
+    cairo_translate(cr, x + width / 2.0, y + height / 2.0);
+    cairo_scale(cr, width / 2.0, height / 2.0);
+    cairo_new_sub_path(cr);
+    const double from = startAngle * M_PI / 180, to = (startAngle + sweepAngle) * M_PI / 180;
+    if (sweepAngle >= 0) {
+      cairo_arc(cr, 0, 0, 1, from, to);
+    } else {
+      cairo_arc_negative(cr, 0, 0, 1, from, to);
+    }
+    cairo_restore(cr);
+  });
 }
 
 GpStatus WINAPI GdipFillEllipseI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width, INT height) {

@@ -1,6 +1,7 @@
 // GDI+ bitmaps: decoding from streams and files, frames and their delays, palettes, pixels,
 // and the conversions to and from GDI bitmaps.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -179,6 +180,43 @@ GpStatus WINAPI GdipCreateHBITMAPFromBitmap(GpBitmap* handle, HBITMAP* result, A
                 static_cast<size_t>(image->width) * 4);
   }
   *result = bitmap;
+  return Ok;
+}
+
+GpStatus WINAPI GdipImageRotateFlip(GpImage* handle, RotateFlipType type) {
+  Image* image = As<Image>(handle);
+  if (!image || type < RotateNoneFlipNone || type > Rotate270FlipX) return InvalidParameter;
+  const int quarters = type & 3;
+  const bool flip = type >= RotateNoneFlipX;
+  const int width = quarters % 2 ? image->height : image->width;
+  const int height = quarters % 2 ? image->width : image->height;
+  std::vector<cairo_surface_t*> turned;
+  for (cairo_surface_t* frame : image->frames) {
+    cairo_surface_t* copy = NewImageSurface(width, height);
+    if (!copy) {
+      for (cairo_surface_t* done : turned) cairo_surface_destroy(done);
+      return OutOfMemory;
+    }
+    cairo_t* cr = cairo_create(copy);
+    // The new picture's pixel (x, y) comes from the old one turned clockwise, then mirrored.
+    if (flip) {
+      cairo_translate(cr, width, 0);
+      cairo_scale(cr, -1, 1);
+    }
+    cairo_translate(cr, width / 2.0, height / 2.0);
+    cairo_rotate(cr, quarters * M_PI / 2);
+    cairo_translate(cr, -image->width / 2.0, -image->height / 2.0);
+    cairo_set_source_surface(cr, frame, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    turned.push_back(copy);
+  }
+  for (cairo_surface_t* frame : image->frames) cairo_surface_destroy(frame);
+  image->frames = std::move(turned);
+  image->width = width;
+  image->height = height;
   return Ok;
 }
 

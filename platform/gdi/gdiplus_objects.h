@@ -12,6 +12,7 @@
 #include <pango/pango.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ struct Graphics : Object {
   SmoothingMode smoothing = SmoothingModeDefault;
   InterpolationMode interpolation = InterpolationModeDefault;
   TextRenderingHint textHint = TextRenderingHintSystemDefault;
+  cairo_matrix_t base;  // the device's own mapping; the world transform goes before it
 };
 
 enum class BrushKind { Solid, Texture, Gradient };
@@ -95,6 +97,8 @@ struct Brush : Object {
   RectF rect;  // gradient
   ARGB color2 = 0;
   LinearGradientMode gradientMode = LinearGradientModeHorizontal;
+  std::vector<REAL> blendFactors;  // gradient: empty for a straight blend from colour to colour2
+  std::vector<REAL> blendPositions;
 };
 
 struct Pen : Object {
@@ -108,6 +112,7 @@ struct Pen : Object {
   DashCap dashCap = DashCapFlat;
   LineJoin join = LineJoinMiter;
   DashStyle dash = DashStyleSolid;
+  std::shared_ptr<const Brush> brush;  // strokes with this instead of the colour when set
 };
 
 struct PathOp {

@@ -127,6 +127,19 @@ typedef WrapMode GpWrapMode;
 
 enum MatrixOrder { MatrixOrderPrepend = 0, MatrixOrderAppend = 1 };
 
+// Turns of an image: a clockwise rotation by a multiple of 90 degrees, then an optional
+// horizontal flip.
+enum RotateFlipType {
+  RotateNoneFlipNone = 0,
+  Rotate90FlipNone = 1,
+  Rotate180FlipNone = 2,
+  Rotate270FlipNone = 3,
+  RotateNoneFlipX = 4,
+  Rotate90FlipX = 5,
+  Rotate180FlipX = 6,
+  Rotate270FlipX = 7
+};
+
 enum LinearGradientMode {
   LinearGradientModeHorizontal = 0,
   LinearGradientModeVertical = 1,
@@ -303,6 +316,9 @@ GpStatus WINAPI GdipGetInterpolationMode(GpGraphics* graphics, InterpolationMode
 GpStatus WINAPI GdipSetTextRenderingHint(GpGraphics* graphics, TextRenderingHint hint);
 GpStatus WINAPI GdipGetTextRenderingHint(GpGraphics* graphics, TextRenderingHint* hint);
 GpStatus WINAPI GdipGraphicsClear(GpGraphics* graphics, ARGB color);
+// The world transform maps what is drawn before the DC's own coordinates apply.
+GpStatus WINAPI GdipSetWorldTransform(GpGraphics* graphics, GpMatrix* matrix);
+GpStatus WINAPI GdipResetWorldTransform(GpGraphics* graphics);
 
 // Brushes.
 GpStatus WINAPI GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
@@ -311,11 +327,16 @@ GpStatus WINAPI GdipCreateTexture(GpImage* image, GpWrapMode wrapMode, GpTexture
 GpStatus WINAPI GdipCreateLineBrushFromRect(const GpRectF* rect, ARGB color1, ARGB color2,
                                             LinearGradientMode mode, GpWrapMode wrapMode,
                                             GpLineGradient** brush);
+// Blend factors (0 the first colour, 1 the second) at positions from 0 to 1 along the gradient;
+// the first position must be 0 and the last 1.
+GpStatus WINAPI GdipSetLineBlend(GpLineGradient* brush, const REAL* blend, const REAL* positions, INT count);
 GpStatus WINAPI GdipCloneBrush(GpBrush* brush, GpBrush** clone);
 GpStatus WINAPI GdipDeleteBrush(GpBrush* brush);
 
 // Pens.
 GpStatus WINAPI GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** pen);
+// A pen that strokes with a copy of the brush.
+GpStatus WINAPI GdipCreatePen2(GpBrush* brush, REAL width, GpUnit unit, GpPen** pen);
 GpStatus WINAPI GdipClonePen(GpPen* pen, GpPen** clone);
 GpStatus WINAPI GdipDeletePen(GpPen* pen);
 GpStatus WINAPI GdipSetPenWidth(GpPen* pen, REAL width);
@@ -399,6 +420,9 @@ GpStatus WINAPI GdipDrawBezierI(GpGraphics* graphics, GpPen* pen, INT x1, INT y1
 GpStatus WINAPI GdipDrawRectangle(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height);
 GpStatus WINAPI GdipDrawRectangleI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height);
 GpStatus WINAPI GdipDrawEllipseI(GpGraphics* graphics, GpPen* pen, INT x, INT y, INT width, INT height);
+// Angles in degrees, clockwise from the x axis; a sweep of 360 or more is the whole ellipse.
+GpStatus WINAPI GdipDrawArc(GpGraphics* graphics, GpPen* pen, REAL x, REAL y, REAL width, REAL height,
+                            REAL startAngle, REAL sweepAngle);
 GpStatus WINAPI GdipFillEllipseI(GpGraphics* graphics, GpBrush* brush, INT x, INT y, INT width, INT height);
 GpStatus WINAPI GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path);
 GpStatus WINAPI GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path);
@@ -450,6 +474,8 @@ GpStatus WINAPI GdipCreateBitmapFromScan0(INT width, INT height, INT stride, Pix
                                           GpBitmap** bitmap);
 GpStatus WINAPI GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbitmap, ARGB background);
 GpStatus WINAPI GdipCloneImage(GpImage* image, GpImage** clone);
+// Turns every frame of the image; width and height swap for a quarter turn.
+GpStatus WINAPI GdipImageRotateFlip(GpImage* image, RotateFlipType type);
 GpStatus WINAPI GdipDisposeImage(GpImage* image);
 GpStatus WINAPI GdipGetImageWidth(GpImage* image, UINT* width);
 GpStatus WINAPI GdipGetImageHeight(GpImage* image, UINT* height);

@@ -2,7 +2,10 @@
 
 #include <initializer_list>
 
+#include "ui/controls/circle_progress.h"
 #include "ui/controls/option.h"
+#include "ui/controls/slider.h"
+#include "ui/controls/tab_box.h"
 #include "ui/core/control_factory.h"
 
 namespace ui {
@@ -16,12 +19,19 @@ Control* CreateTextControlForTag(const std::wstring& tag) {
   if (tag == L"CheckBoxBox") return new CheckBoxBox();
   if (tag == L"Option") return new Option();
   if (tag == L"OptionBox") return new OptionBox();
+  if (tag == L"Progress") return new Progress();
+  if (tag == L"Slider") return new Slider();
+  if (tag == L"CircleProgress") return new CircleProgress();
+  if (TabBox* tabs = CreateTabBoxForTag(tag)) return tabs;
   return nullptr;
 }
 
 void RegisterTextControls() {
   for (const wchar_t* tag :
        {L"Label", L"LabelBox", L"Button", L"ButtonBox", L"CheckBox", L"CheckBoxBox", L"Option", L"OptionBox"}) {
+    ControlFactory::Register(tag, [tag] { return CreateTextControlForTag(tag); });
+  }
+  for (const wchar_t* tag : {L"Progress", L"Slider", L"CircleProgress", L"TabBox", L"VTabBox", L"HTabBox"}) {
     ControlFactory::Register(tag, [tag] { return CreateTextControlForTag(tag); });
   }
 }
