@@ -70,7 +70,7 @@ TEST_F(LabelTest, TheTwoClassesStartWithTheirOwnSizesAndTagsMakeEveryTextControl
     ASSERT_NE(control, nullptr) << t.tag;
     EXPECT_EQ(dynamic_cast<ui::Box*>(control.get()) != nullptr, t.box) << t.tag;
   }
-  EXPECT_EQ(ui::CreateTextControlForTag(L"Progress"), nullptr);
+  EXPECT_EQ(ui::CreateTextControlForTag(L"NoSuchControl"), nullptr);
 }
 
 TEST_F(LabelTest, AlignWordsSetAndClearStyleBits) {

@@ -29,7 +29,7 @@ using uitest::Values;
 // different (never touched) frame pointer for each name.
 class FakeImages {
  public:
-  FakeImages() {
+  FakeImages() : saved_(ui::UiGlobals::imageDecoder) {
     ui::UiGlobals::imageDecoder = [](const std::wstring& key) {
       auto image = std::make_unique<ui::ImageInfo>();
       image->width = 64;
@@ -38,7 +38,10 @@ class FakeImages {
       return image;
     };
   }
-  ~FakeImages() { ui::UiGlobals::imageDecoder = nullptr; }
+  ~FakeImages() { ui::UiGlobals::imageDecoder = saved_; }
+
+ private:
+  decltype(ui::UiGlobals::imageDecoder) saved_;  // the real decoder, put back afterwards
 };
 
 template <class T>
@@ -404,8 +407,8 @@ TEST_F(ProgressPixelsTest, AGradientRingShadesAlongTheArcOverTheBackgroundRing) 
   EXPECT_GT((bottom >> 8) & 0xFF, 0xC0u);
 }
 
-// The indicator: loaded from the file system, turned a quarter to lie along the ring, and
-// turned round when the direction changes; ClearImageCache drops it.
+// The indicator: loaded from the file system, turned a quarter to lie along the ring;
+// ClearImageCache drops it until the next paint.
 TEST_F(ProgressPixelsTest, TheIndicatorIsLoadedTurnedAndDropped) {
   std::vector<uint32_t> arrow(8 * 4, 0xFFFF0000);
   const auto png = imagefixtures::MakePng(8, 4, arrow);
@@ -429,6 +432,11 @@ TEST_F(ProgressPixelsTest, TheIndicatorIsLoadedTurnedAndDropped) {
   EXPECT_FLOAT_EQ(ring.RingGeometry().arc.X, 3) << "the indicator's width insets the ring";
   ring.ClearImageCache();
   EXPECT_EQ(ring.GetIndicator(), nullptr);
+  auto context = NewContext(60, 60);
+  ring.Paint(context.get(), Rect(0, 0, 60, 60));
+  ASSERT_NE(ring.GetIndicator(), nullptr) << "loaded again for the paint";
+  Gdiplus::DllExports::GdipGetImageWidth(ring.GetIndicator(), &width);
+  EXPECT_EQ(width, 4u) << "and turned again";
   ui::UiGlobals::resourceRoot.clear();
 }
 

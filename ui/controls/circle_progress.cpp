@@ -66,25 +66,33 @@ void CircleProgress::ApplyAttribute(const std::wstring& name, const std::wstring
   }
 }
 
+// The indicator comes back from its stored path at the next paint.
 void CircleProgress::ClearImageCache() {
   Progress::ClearImageCache();
+  if (!indicator_) return;
   DeleteIndicator();
+  reloadIndicator_ = true;
 }
 
 void CircleProgress::SetIndicator(const std::wstring& path) {
   if (path == indicatorPath_) return;
   indicatorPath_ = path;
   DeleteIndicator();
-  std::wstring file = path;
+  if (LoadIndicator()) Invalidate();
+}
+
+bool CircleProgress::LoadIndicator() {
+  reloadIndicator_ = false;
+  std::wstring file = indicatorPath_;
   if (!FileExists(file)) {
-    file = UiGlobals::resourceRoot + (window ? window->GetResourceFolder() : std::wstring()) + path;
+    file = UiGlobals::resourceRoot + (window ? window->GetResourceFolder() : std::wstring()) + indicatorPath_;
   }
-  if (!FileExists(file)) return;
+  if (!FileExists(file)) return false;
   GpBitmap* bitmap = nullptr;
-  if (GdipCreateBitmapFromFile(file.c_str(), &bitmap) != Ok || !bitmap) return;
+  if (GdipCreateBitmapFromFile(file.c_str(), &bitmap) != Ok || !bitmap) return false;
   indicator_ = bitmap;
   GdipImageRotateFlip(indicator_, clockwise_ ? Rotate90FlipNone : Rotate270FlipNone);
-  Invalidate();
+  return true;
 }
 
 CircleProgress::Ring CircleProgress::RingGeometry() {
@@ -104,6 +112,7 @@ CircleProgress::Ring CircleProgress::RingGeometry() {
 }
 
 void CircleProgress::PaintStateImage(IRenderContext* context) {
+  if (reloadIndicator_) LoadIndicator();
   PaintBar(context);
   if (circular_) PaintRing(context);
 }

@@ -20,7 +20,7 @@ class CircleProgress : public Progress {
   ~CircleProgress() override;
 
   void ApplyAttribute(const std::wstring& name, const std::wstring& value) override;
-  // Also deletes the indicator image; the next SetIndicator with another path loads one.
+  // Also deletes the indicator image, which the next paint loads again.
   void ClearImageCache() override;
   void PaintStateImage(IRenderContext* context) override;
 
@@ -48,6 +48,8 @@ class CircleProgress : public Progress {
 
  private:
   void DeleteIndicator();
+  // Loads and turns the indicator of the stored path; false when there is none.
+  bool LoadIndicator();
   void PaintRing(IRenderContext* context);
 
   bool circular_ = true;
@@ -58,6 +60,7 @@ class CircleProgress : public Progress {
   DWORD gradientColor_ = 0;
   Gdiplus::GpImage* indicator_ = nullptr;  // owned
   std::wstring indicatorPath_;
+  bool reloadIndicator_ = false;
 };
 
 }  // namespace ui

@@ -100,26 +100,22 @@ RECT Slider::GetThumbRect() {
   return thumb;
 }
 
+// Measured along the bar from its start (the left, or the bottom of a vertical slider): the
+// thumb's half at either end gives the minimum or the maximum, the free track between them
+// the range.
 double Slider::ValueAtPoint(POINT point) {
   const double span = Span();
   const RECT& r = position;
-  if (horizontal_) {
-    const int32_t half = thumbWidth_ / 2;
-    // Without a free track there is nothing to divide the range along.
-    const int64_t track = static_cast<int64_t>(r.right) - r.left - thumbWidth_;
-    if (track <= 0) return minimum_;
-    if (point.x >= r.right - half) return maximum_;
-    if (point.x <= r.left + half) return minimum_;
-    const int64_t product = (static_cast<int64_t>(point.x) - half - r.left) * static_cast<int64_t>(span);
-    return minimum_ + static_cast<double>(product) / static_cast<double>(track);
-  }
-  const int32_t half = thumbHeight_ / 2;
-  const int64_t track = static_cast<int64_t>(r.bottom) - r.top - thumbHeight_;
+  const int64_t thumb = horizontal_ ? thumbWidth_ : thumbHeight_;
+  const int64_t length = horizontal_ ? static_cast<int64_t>(r.right) - r.left : static_cast<int64_t>(r.bottom) - r.top;
+  const int64_t along = horizontal_ ? static_cast<int64_t>(point.x) - r.left : static_cast<int64_t>(r.bottom) - point.y;
+  const int64_t half = thumb / 2;
+  // Without a free track there is nothing to divide the range along.
+  const int64_t track = length - thumb;
   if (track <= 0) return minimum_;
-  if (point.y >= r.bottom - half) return minimum_;
-  if (point.y <= r.top + half) return maximum_;
-  const int64_t product = (static_cast<int64_t>(r.bottom) - half - point.y) * static_cast<int64_t>(span);
-  return minimum_ + static_cast<double>(product) / static_cast<double>(track);
+  if (along >= length - half) return maximum_;
+  if (along <= half) return minimum_;
+  return minimum_ + static_cast<double>((along - half) * static_cast<int64_t>(span)) / static_cast<double>(track);
 }
 
 void Slider::HandleEvent(EventArgs& event) {

@@ -84,28 +84,24 @@ void TabBox::ApplyAttribute(const std::wstring& name, const std::wstring& value)
   }
 }
 
-void TabBox::ShowPage(Control* page) {
-  page->SetAcceptsMouse(true);
-  page->Invalidate();
-  if (auto* box = dynamic_cast<Box*>(page)) {
-    box->SetMouseChildEnabled(true);
-    page->Invalidate();
-  }
-  page->SetAlpha(255);
-  if (!fadeSwitch_) page->SetVisibleAnimated(true);
-}
+void TabBox::ShowPage(Control* page) { Present(page, true); }
 
 void TabBox::HidePage(Control* page) {
   // A page taken out of this box before its slide ended is no longer ours to hide.
   if (GetItemIndex(page) < 0) return;
-  page->SetAcceptsMouse(false);
+  Present(page, false);
+}
+
+// Every part of a presentation goes to the same page, each followed by a repaint of it.
+void TabBox::Present(Control* page, bool shown) {
+  page->SetAcceptsMouse(shown);
   page->Invalidate();
   if (auto* box = dynamic_cast<Box*>(page)) {
-    box->SetMouseChildEnabled(false);
+    box->SetMouseChildEnabled(shown);
     page->Invalidate();
   }
-  page->SetAlpha(0);
-  if (!fadeSwitch_) page->SetVisibleAnimated(false);
+  page->SetAlpha(shown ? 255 : 0);
+  if (!fadeSwitch_) page->SetVisibleAnimated(shown);
 }
 
 void TabBox::StartSlide(Control* page, int32_t from, int32_t to, bool hideAtEnd) {

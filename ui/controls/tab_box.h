@@ -38,6 +38,9 @@ class TabBox : public Box {
 
  private:
   void ShowPage(Control* page);
+  // Shown: hears the mouse (its children too) and opaque; hidden: deaf and transparent. Without
+  // the fade switch also visible or not.
+  void Present(Control* page, bool shown);
   // Slides the page's horizontal paint offset from `from` to 0 or away to `to`.
   void StartSlide(Control* page, int32_t from, int32_t to, bool hideAtEnd);
 
