@@ -151,9 +151,12 @@ peak512=$(memory_peak m512.bin)
 printf "DownloadManager peak RSS: %.1f MiB for 64 MiB, %.1f MiB for 512 MiB\n" \
   "$(calc "$peak64 / 1024")" "$(calc "$peak512 / 1024")"
 
-# The worker's ticks during a first install of the 2 GiB game.
+# The worker's ticks during a first install of the 2 GiB game. The sets above wrote many
+# gigabytes: their write-back is let finish first, so that the kernel's throttling of writers
+# measures this install's own writes, not what the earlier contenders left dirty.
 rm -rf "$work/out"
 mkdir -p "$work/out"
+sync
 CORVANTH_ENDPOINT_HOST=$url CORVANTH_SESSION_DIR=$work/session \
   env -C "$work/out" "$install_ticks" "$url/gate/" | tee "$work/ticks" ||
   { echo "downloads.sh: the install failed" >&2; exit 1; }

@@ -92,7 +92,11 @@ void DownloadManager::SetDlcUrls(std::vector<std::string> urls) {
   dlcUrls_ = dlcUrlOverride_.empty() ? std::move(urls) : dlcUrlOverride_;
 }
 
-void DownloadManager::SetMirrors(std::vector<std::string> urls) { mirrors_ = std::move(urls); }
+void DownloadManager::SetMirrors(std::vector<std::string> urls) {
+  mirrors_ = std::move(urls);
+  // One copy for every file queued until the mirrors change, not one per file.
+  fileMirrors_ = std::make_shared<const std::vector<std::string>>(mirrors_);
+}
 
 void DownloadManager::DownloadFile(const std::string& urlPath, const std::string& localPath,
                                    const std::string& md5, int64_t size, FileDoneCallback fileDone,
@@ -104,7 +108,7 @@ void DownloadManager::DownloadFile(const std::string& urlPath, const std::string
   }
   FileRequest request{urlPath,    localPath,     PathKey(localPath), md5,        size,
                       fileDone,   speedCallback, user,               attempt,    mirrorIndex,
-                      std::make_shared<const std::vector<std::string>>(mirrors_)};
+                      fileMirrors_};
   if (liveTasksByPath_.count(request.pathKey)) {
     waitingRequests_.push_back(std::move(request));
     return;
@@ -136,6 +140,14 @@ void DownloadManager::QueueFile(FileRequest request) {
     return;
   }
 
+  if (LocalFileSize(localPath) < 0) {
+    // Nothing of the file is there, so a record beside it can tell nothing: the file is
+    // fetched whole, and such a record goes. Most files of an installation take this way, at
+    // the cost of a look at the disk rather than a read of a record.
+    if (ResumeRecordExists(localPath)) DeleteResumeFile(localPath);
+    QueueFreshFile(request);
+    return;
+  }
   std::vector<SegmentInfo> unfinished;
   switch (ReadResumeFile(localPath, request.md5, request.size, segmentSize_, unfinished)) {
     case ResumeRecordState::kUsable: {

@@ -361,6 +361,7 @@ class DownloadManager {
   std::vector<std::string> dlcUrls_;
   std::vector<std::string> dlcUrlOverride_;
   std::vector<std::string> mirrors_;
+  MirrorList fileMirrors_ = std::make_shared<const std::vector<std::string>>();
   std::deque<TaskPointer> pendingTasks_;
   std::vector<TaskPointer> activeTasks_;
   std::deque<EasyHandle> idleHandles_;

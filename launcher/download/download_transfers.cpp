@@ -36,9 +36,9 @@ constexpr int kMaxIdleWaits = 5;
 constexpr DWORD kMaxStepMillis = 20;
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kTransferTimeoutSeconds = 240;
-// libcurl allocates the receive buffer for every transfer: a large one costs a small file more
-// in fresh pages than it saves a large one in reads.
-constexpr long kReceiveBufferBytes = 65536;
+// libcurl's usual receive buffer: a larger one saves a large file a few reads but costs every
+// small file fresh pages, and the heap grows and shrinks for each of them.
+constexpr long kReceiveBufferBytes = 16384;
 constexpr long kMaxRedirects = 10;
 // The user's limit is for all transfers together: each of the five gets a fifth of it
 // (1024 / 5 bytes per kilobyte, rounded down).
@@ -90,6 +90,8 @@ void DownloadManager::Pump() {
   if (!running_ || !multiHandle_) return;
   // The step's clock, also for the speed samples that the states bring between steps.
   tick_ = DownloadTickNow();
+  // The step's time counts from here: starting and finishing files are part of it.
+  stepStart_ = GetTickCount();
   if (speedLimitChanged_.exchange(false)) ApplySpeedLimitChange();
   if (pendingTasks_.empty() && activeTasks_.empty() && verifyingFiles_.empty() && checkingFiles_.empty()) return;
   CheckFoundFiles();
@@ -103,7 +105,6 @@ void DownloadManager::Pump() {
 }
 
 void DownloadManager::RunTransfers() {
-  stepStart_ = GetTickCount();
   inStep_ = true;
   struct StepEnd {
     bool& inStep;
@@ -264,6 +265,8 @@ bool DownloadManager::StartTask(DownloadTask& task, std::string& error) {
     error = OpenFailureText(task.localPath);
     return false;
   }
+  // A fresh handle stands at the file's start.
+  task.filePosition = 0;
   if (idleHandles_.empty()) FillHandlePool();
   auto startFailed = [&](const std::string& description) {
     ReleaseTransfer(task);
@@ -300,7 +303,6 @@ bool DownloadManager::ConfigureTransfer(DownloadTask& task, const std::string& u
   task.answerTotal = -1;
   task.answerChecked = false;
   task.answerAccepted = false;
-  task.filePosition = -1;
   task.meter.Start(TransferSpeedLimit());
   const std::string range = std::to_string(task.begin) + "-" + std::to_string(task.end);
   CURL* handle = task.handle.get();
@@ -331,9 +333,9 @@ void DownloadManager::FillHandlePool() {
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &DownloadManager::TransferProgressCallback);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     idleHandles_.push_back(std::move(handle));
   }
 }

@@ -16,8 +16,10 @@ constexpr int64_t kDigestSlice = int64_t{1} << 20;
 // behind, the rest is read back from the file.
 constexpr size_t kMaxFedBytes = size_t{4} << 20;
 constexpr size_t kFedBlockBytes = size_t{64} << 10;
-// Spare blocks kept for the next files: a stream of files costs no fresh memory.
-constexpr size_t kMaxSpareBlocks = 128;
+// Spare blocks kept for the next files: a stream of files costs no fresh memory. The threads
+// take up what a step of the worker handed over only once it ends, so the spares hold a step's
+// worth of small files at full speed.
+constexpr size_t kMaxSpareBlocks = 256;
 // Enough threads to digest a few large files side by side at the speed a fast disk or network
 // delivers them, few enough to leave the machine's other cores to the game and the transfers.
 constexpr unsigned kMaxDigestThreads = 4;
@@ -56,7 +58,8 @@ void FileDigest::Feed(int64_t offset, const char* data, size_t length) {
     if (fed_.empty() || fed_.back()->used == kFedBlockBytes) {
       std::vector<std::unique_ptr<FedBlock>>& spare = signal_->spareBlocks;
       if (spare.empty()) {
-        fed_.push_back(std::make_unique<FedBlock>());
+        // Not zeroed: only the bytes handed over are ever read.
+        fed_.push_back(std::unique_ptr<FedBlock>(new FedBlock));
       } else {
         fed_.push_back(std::move(spare.back()));
         spare.pop_back();

@@ -1,5 +1,7 @@
 #include "launcher/download/resume_record.h"
 
+#include <windows.h>
+
 #include <json/json.h>
 
 #include <set>
@@ -99,6 +101,10 @@ void DeleteResumeFile(const std::string& localPath) {
   const std::string record = ResumeRecordPath(localPath);
   DeleteLocalFile(record);
   DeleteLocalFile(record + kResumeRecordReplacementSuffix);
+}
+
+bool ResumeRecordExists(const std::string& localPath) {
+  return GetFileAttributesW(WidePath(ResumeRecordPath(localPath)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void ReplaceResumeFile(const std::string& localPath, const std::string& md5,

@@ -50,6 +50,9 @@ void WriteResumeFile(const std::string& localPath, const std::string& md5,
 // Deletes the record (and a replacement that a crash left behind).
 void DeleteResumeFile(const std::string& localPath);
 
+// True when a record lies beside the file (whatever it holds).
+bool ResumeRecordExists(const std::string& localPath);
+
 // Writes the record anew so that a crash at any moment leaves the old record or the new one
 // whole: it is written beside it ("<local path>.cfg.new") and then takes its place.
 void ReplaceResumeFile(const std::string& localPath, const std::string& md5,

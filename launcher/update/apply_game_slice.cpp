@@ -90,9 +90,13 @@ void ApplyGameUpdateSlice(ApplyUpdateState& state) {
   const VersionMap& patches = model.versionMaps[files.patchMapKey];
   const bool patchesUsed = model.PatchOption > 0 && !patches.empty();
 
-  const size_t appliedBefore = state.applyList.fileList.size();
-  const uint32_t sliceStart = DownloadTickNow();
-  while (!state.queue.empty() && !TickElapsed(DownloadTickNow(), sliceStart, kApplySliceMillis)) {
+  const uint32_t tickStart = DownloadTickNow();
+  if (!state.inSlice) {
+    state.inSlice = true;
+    state.sliceStart = tickStart;
+    state.recordedCount = state.applyList.fileList.size();
+  }
+  while (!state.queue.empty() && !TickElapsed(DownloadTickNow(), tickStart, kApplyTickMillis)) {
     const std::string path = state.queue.front();
     state.queue.pop_front();
     const auto entry = update.find(path);
@@ -107,11 +111,15 @@ void ApplyGameUpdateSlice(ApplyUpdateState& state) {
     model.NotifyMainWindow(LauncherMessage::CheckProgress, 0, static_cast<LPARAM>(kWholeProgress - left));
   }
 
+  // The record is rewritten whole: once per slice, not per tick, so a large game's list costs
+  // little in total.
+  if (!state.queue.empty() && !TickElapsed(DownloadTickNow(), state.sliceStart, kApplySliceMillis)) return;
+  state.inSlice = false;
   WriteApplyList(ApplyListPath(), state.applyList);
   // The patches of this slice's files are spent once the list records them; earlier slices'
   // patches went with their own slice.
   if (patchesUsed) {
-    for (size_t i = appliedBefore; i < state.applyList.fileList.size(); ++i) {
+    for (size_t i = state.recordedCount; i < state.applyList.fileList.size(); ++i) {
       const std::string& path = state.applyList.fileList[i];
       if (patches.count(path) != 0) DeleteLocalFile(PatchFilePath(UpdateFilePath(path)));
     }

@@ -27,6 +27,7 @@ void ApplyUpdateState::Enter(State*) {
   for (const auto& [path, info] : model.versionMaps[kUpdateGameMap]) queue.push_back(path);
   total = static_cast<int32_t>(queue.size());
   failed.clear();
+  inSlice = false;
   model.NotifyMainWindow(LauncherMessage::CheckProgress, 0, 0);
 }
 
@@ -55,4 +56,5 @@ void ApplyUpdateState::Tick() {
 void ApplyUpdateState::Exit(State*) {
   total = 0;
   queue.clear();
+  inSlice = false;
 }

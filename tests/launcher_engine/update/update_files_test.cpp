@@ -222,9 +222,10 @@ TEST_F(UpdateTest, AServerThatDiesMidDownloadFailsWithRetryAndTheNextCheckResume
       << "nor the bytes of the stalled one";
 }
 
-TEST_F(UpdateTest, TheGameIsAppliedInSlicesOfLessThanASecondRecordedAfterEachSlice) {
+TEST_F(UpdateTest, TheGameIsAppliedOneShortTickAtATimeRecordedAfterEachSliceOfASecond) {
   // Ten patched files, each passing one chunk boundary of the streaming applier, where the
-  // clock moves on by a third of a second: files start at 0, 333, 666 and 999 ms of a slice.
+  // clock moves on by a third of a second: every file outlasts a tick's share, so each tick
+  // applies one, and the files of a slice start at 0, 333, 666 and 999 ms of it.
   for (int i = 0; i < 10; ++i) {
     const std::string path = "s/" + std::to_string(i) + ".pak";
     old_.files[path] = testsupport::Binary(1500, 20 + i);
@@ -244,9 +245,10 @@ TEST_F(UpdateTest, TheGameIsAppliedInSlicesOfLessThanASecondRecordedAfterEachSli
   hooks.chunkBytes = 1024;
   hooks.atChunkBoundary = [&clock](int64_t) { clock.Advance(std::chrono::milliseconds(333)); };
   SetStreamingPatchHooksForTesting(hooks);
-  // The files recorded after each tick; the last slice ends the apply, and the record with it.
+  // The files recorded after each tick: only once a slice has run its second; the last slice
+  // ends the apply, and the record with it.
   std::vector<size_t> recorded;
-  for (int tick = 0; tick < 3; ++tick) {
+  for (int tick = 0; tick < 10; ++tick) {
     worker_.RunAndWait([] { LauncherData::Instance().TickStates(); });
     ApplyList list;
     if (ReadApplyList("update/apply_list.txt", list)) {
@@ -254,7 +256,7 @@ TEST_F(UpdateTest, TheGameIsAppliedInSlicesOfLessThanASecondRecordedAfterEachSli
     }
     recorded.push_back(list.fileList.size());
   }
-  EXPECT_EQ(recorded, (std::vector<size_t>{4, 8, 0}));
+  EXPECT_EQ(recorded, (std::vector<size_t>{0, 0, 0, 4, 4, 4, 4, 8, 8, 0}));
   EXPECT_EQ(TickUntilEnd().name, "enter game");
   ExpectNewGame();
   EXPECT_EQ(NoticesOf(LauncherMessage::CheckProgress).back(), 100);
