@@ -1,7 +1,6 @@
 // The text effect drawn on real pixels: the outline ramp, outlines and gradient fills where the
 // glyphs are and nowhere else, letter spacing between whole clusters, alignment and wrapping of
 // spaced text, in Latin, Thai, Arabic and Japanese.
-#include "base/text_anti_alias.h"
 #include "tests/ui_render/render_fixture.h"
 #include "ui/render/text_effect_gdiplus.h"
 
@@ -12,26 +11,9 @@ constexpr DWORD kRed = 0xFFFF0000;
 constexpr DWORD kGreen = 0xFF00FF00;
 constexpr DWORD kBlue = 0xFF0000FF;
 constexpr DWORD kBlack = 0xFF000000;
-const std::wstring kLatin = L"Latin";
-const std::wstring kThai = L"Thai";
-const std::wstring kArabic = L"Arabic";
-const std::wstring kJapanese = L"Japanese";
 
-class TextEffectTest : public RenderTest {
+class TextEffectTest : public ScriptTextTest<24, 28> {
  protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    ASSERT_TRUE(AddFont(kLatin, L"DejaVu Sans", 24));
-    ASSERT_TRUE(AddFont(kThai, L"Loma", 28));
-    ASSERT_TRUE(AddFont(kArabic, L"DejaVu Sans", 28));
-    ASSERT_TRUE(AddFont(kJapanese, L"Noto Sans CJK JP", 26));
-    TextAntiAlias = true;
-  }
-  void TearDown() override {
-    TextAntiAlias = false;
-    RenderTest::TearDown();
-  }
-
   Pixels Draw(ui::ITextEffect& effect, int width, int height, const RECT& rect, const std::wstring& text,
               const std::wstring& font, UINT style, DWORD color = kBlack) {
     std::unique_ptr<ui::IRenderContext> context = NewContext(width, height);
