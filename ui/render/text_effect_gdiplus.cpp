@@ -21,7 +21,7 @@ struct Metric {
 
 // A row of a line as shown: the clusters [begin, end) of the line, in placement order.
 struct Row {
-  const ClusterLine* line;
+  size_t line;
   size_t begin;
   size_t end;
   float y = 0;
@@ -137,14 +137,14 @@ void TextEffect_GdiPlus::DrawText(const RECT& rect, const std::wstring& text, DW
   GdiplusPtr<Gdiplus::GpPath> ownedPath(path);
   if (!family || !path) return;
 
+  Gdiplus::REAL size = 0;
+  GdipGetFontSize(font, &size);
   const int spacing = GetParam();
   if (spacing <= 0) {
-    Gdiplus::REAL size = 0;
-    GdipGetFontSize(font, &size);
     GdipAddPathString(path, text.c_str(), static_cast<INT>(text.size()), family, Gdiplus::FontStyleBold, size,
                       &layout, format);
   } else {
-    AddSpacedText(path, rect, text, spacing, graphics, font, format);
+    AddSpacedText(path, rect, text, spacing, graphics, font, family, size, format);
   }
 
   if (outlineOn_) {
@@ -182,14 +182,10 @@ void TextEffect_GdiPlus::DrawText(const RECT& rect, const std::wstring& text, DW
 
 void TextEffect_GdiPlus::AddSpacedText(Gdiplus::GpPath* path, const RECT& rect, const std::wstring& text, int spacing,
                                        Gdiplus::GpGraphics* graphics, Gdiplus::GpFont* font,
+                                       Gdiplus::GpFontFamily* family, Gdiplus::REAL size,
                                        Gdiplus::GpStringFormat* format) {
   // The clusters are drawn bold, so they are measured bold; each is placed at its own
   // origin, so the format keeps only what changes a single cluster (no alignment, no wrap).
-  Gdiplus::GpFontFamily* family = nullptr;
-  GdipGetFamily(font, &family);
-  GdiplusPtr<Gdiplus::GpFontFamily> ownedFamily(family);
-  Gdiplus::REAL size = 0;
-  GdipGetFontSize(font, &size);
   Gdiplus::Unit unit = Gdiplus::UnitWorld;
   GdipGetFontUnit(font, &unit);
   Gdiplus::GpFont* bold = nullptr;
@@ -258,7 +254,7 @@ void TextEffect_GdiPlus::AddSpacedText(Gdiplus::GpPath* path, const RECT& rect, 
     }
     for (const auto& [begin, end] : pieces) {
       if (!rows.empty()) y += lineHeight;
-      rows.push_back(Row{&line, begin, end, y});
+      rows.push_back(Row{l, begin, end, y});
     }
   }
   const float total = rows.empty() ? 0 : y + lineHeight;
@@ -268,14 +264,14 @@ void TextEffect_GdiPlus::AddSpacedText(Gdiplus::GpPath* path, const RECT& rect, 
   }
 
   for (const Row& row : rows) {
-    const std::vector<Metric>& placed = metrics[row.line - cachedLines_.data()];
+    const std::vector<Metric>& placed = metrics[row.line];
     const float rowWidth = RowWidth(placed, row.begin, row.end, spacing);
     float x = static_cast<float>(rect.left);
     if (align == Gdiplus::StringAlignmentFar) x = rect.right - rowWidth;
     if (align == Gdiplus::StringAlignmentCenter) x += (width - rowWidth) / 2;
     for (size_t k = row.begin; k < row.end; ++k) {
       if (!placed[k].space) {
-        const std::wstring& piece = row.line->clusters[k];
+        const std::wstring& piece = cachedLines_[row.line].clusters[k];
         const Gdiplus::RectF at(x, top + row.y, 0, 0);
         GdipAddPathString(path, piece.c_str(), static_cast<INT>(piece.size()), family, Gdiplus::FontStyleBold, size, &at,
                           cluster);

@@ -33,7 +33,8 @@ class TextEffect_GdiPlus : public ITextEffect {
 
  private:
   void AddSpacedText(Gdiplus::GpPath* path, const RECT& rect, const std::wstring& text, int spacing,
-                     Gdiplus::GpGraphics* graphics, Gdiplus::GpFont* font, Gdiplus::GpStringFormat* format);
+                     Gdiplus::GpGraphics* graphics, Gdiplus::GpFont* font, Gdiplus::GpFontFamily* family,
+                     Gdiplus::REAL size, Gdiplus::GpStringFormat* format);
 
   bool outlineOn_ = false;
   std::vector<DWORD> outlineRamp_;
