@@ -163,7 +163,9 @@ Graphics* NewSurfaceGraphics(cairo_surface_t* surface) {
 }
 
 cairo_t* ScratchContext() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  // Unbounded: pango leaves out glyphs that fall outside a surface's extents, so a bounded
+  // scratch surface would lose the text of a path placed away from the origin.
+  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);
   return cr;

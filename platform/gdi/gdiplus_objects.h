@@ -195,7 +195,7 @@ void SetBrushSource(cairo_t* cr, const Brush* brush);
 void SetPenStyle(cairo_t* cr, const Pen* pen);
 // Appends the path's figures to `cr`'s current path, transformed by `matrix` when given.
 void TracePath(cairo_t* cr, const Path* path, const cairo_matrix_t* matrix = nullptr);
-// A 1x1 scratch context for measuring and hit tests.
+// An unbounded scratch context for measuring, building paths and hit tests.
 cairo_t* ScratchContext();
 // Appends `cr`'s current path (user coordinates) to `path` as closed figures of their own.
 void AppendCairoPath(Path* path, cairo_t* cr);

@@ -284,6 +284,25 @@ TEST_F(GdiplusTest, MeasuringWithAZeroLayoutPlacesNoLimit) {
   GdipDeleteGraphics(graphics);
 }
 
+TEST_F(GdiplusTest, PathStringsKeepTheirGlyphsWhereverThePathPlacesThem) {
+  GpFontFamily* family = nullptr;
+  ASSERT_EQ(GdipCreateFontFamilyFromName(L"DejaVu Sans", nullptr, &family), Ok);
+  for (const REAL x : {-300.0f, 10.0f, 280.0f, 5000.0f}) {
+    GpPath* path = nullptr;
+    ASSERT_EQ(GdipCreatePath(FillModeAlternate, &path), Ok);
+    const RectF at(x, 40, 0, 0);
+    ASSERT_EQ(GdipAddPathString(path, L"c", 1, family, FontStyleBold, 24, &at, nullptr), Ok);
+    GpRect bounds;
+    ASSERT_EQ(GdipGetPathWorldBoundsI(path, &bounds, nullptr, nullptr), Ok);
+    EXPECT_GE(bounds.X, x) << x;
+    EXPECT_LE(bounds.X, x + 10) << x;
+    EXPECT_GT(bounds.Width, 8) << x;
+    EXPECT_GT(bounds.Y, 40) << x;
+    GdipDeletePath(path);
+  }
+  GdipDeleteFontFamily(family);
+}
+
 TEST_F(GdiplusTest, DegenerateGeometryDrawsNothingAndSaysWhy) {
   Surface surface(4, 4);
   GpGraphics* graphics = nullptr;

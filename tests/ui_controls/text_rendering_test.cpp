@@ -119,6 +119,49 @@ TEST_F(TextRenderingTest, LabelsAndAButtonInFourScriptsInkInsideTheirRectangles)
   EXPECT_LT(text.top + text.bottom, buttonRect.top + buttonRect.bottom);
 }
 
+TEST_F(TextRenderingTest, LabelsWithATextEffectInFourScriptsInkInsideTheirRectangles) {
+  ui::UiGlobals::colorTable[L"gold"] = 0xFFFFD040;
+  ui::UiGlobals::colorTable[L"brown"] = 0xFF603000;
+  const wchar_t* rows[][2] = {
+      {L"latin", L"Start the game"},
+      {L"thai", L"\u0E40\u0E23\u0E34\u0E48\u0E21\u0E40\u0E01\u0E21 \u0E19\u0E49\u0E33"},
+      {L"arabic", L"\u0627\u0628\u062F\u0623 \u0627\u0644\u0644\u0639\u0628\u0629"},
+      {L"cjk", L"\u30B2\u30FC\u30E0\u3092\u958B\u59CB"},
+  };
+  // The effect draws bold glyphs, so its labels carry bold fonts and measure what is drawn.
+  ASSERT_TRUE(AddFont(L"latin_bold", L"DejaVu Sans", 16, true));
+  ASSERT_TRUE(AddFont(L"thai_bold", L"Loma", 16, true));
+  ASSERT_TRUE(AddFont(L"arabic_bold", L"DejaVu Sans", 16, true));
+  ASSERT_TRUE(AddFont(L"cjk_bold", L"Noto Sans CJK JP", 16, true));
+  std::vector<ui::Control*> labels;
+  LONG top = 5;
+  for (const auto& [font, text] : rows) {
+    for (const wchar_t* spacing : {L"0", L"3"}) {
+      auto* label = Place(new ui::Label(), Rect(0, 0, 0, 0));
+      label->ApplyAttribute(L"font", std::wstring(font) + L"_bold");
+      label->ApplyAttribute(L"gradient_text", std::wstring(L"gold,red,0.3,0.3,") + spacing);
+      label->ApplyAttribute(L"gradient_outline", L"brown,brown,2");
+      label->SetText(text);
+      const SIZE size = label->MeasureSize(SIZE{300, 100});
+      label->SetPosition(Rect(10, top, 10 + size.cx, top + size.cy));
+      labels.push_back(label);
+      top += size.cy + 6;
+    }
+  }
+  auto context = NewContext(260, top);
+  for (ui::Control* label : labels) label->Paint(context.get(), Rect(0, 0, 260, top));
+  const rendertest::Pixels pixels = Read(*context);
+  Keep(pixels, "labels_with_text_effect");
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const RECT rect = labels[i]->position;
+    const RECT ink = InkIn(pixels, Rect(0, rect.top, 260, rect.bottom));
+    ASSERT_FALSE(ui::IsRectEmpty(ink)) << i;
+    // The outline (2 pixels wide) reaches one pixel beyond the glyphs.
+    EXPECT_GE(ink.left, rect.left - 2) << i;
+    EXPECT_LE(ink.right, rect.right + 2) << i;
+  }
+}
+
 TEST_F(TextRenderingTest, AnEndEllipsisKeepsALongTextInsideTheLabel) {
   for (bool ellipsis : {true, false}) {
     auto* label = Place(new ui::Label(), Rect(10, 5, 90, 25));

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "base/text_anti_alias.h"
 #include "platform/testing/pixels.h"
 #include "ui/core/dpi_scale.h"
 #include "ui/core/render/render_context.h"
@@ -84,6 +85,31 @@ class RenderTest : public testing::Test {
 
  private:
   ULONG_PTR token_ = 0;
+};
+
+// Font ids of the four scripts the launcher shows, in faces Debian carries.
+inline const std::wstring kLatin = L"Latin";
+inline const std::wstring kThai = L"Thai";
+inline const std::wstring kArabic = L"Arabic";
+inline const std::wstring kJapanese = L"Japanese";
+
+// Anti-aliased text tests with a font per script: Latin at `kLatinPixels`, the others at
+// `kScriptPixels`.
+template <int kLatinPixels, int kScriptPixels>
+class ScriptTextTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    ASSERT_TRUE(AddFont(kLatin, L"DejaVu Sans", kLatinPixels));
+    ASSERT_TRUE(AddFont(kThai, L"Loma", kScriptPixels));
+    ASSERT_TRUE(AddFont(kArabic, L"DejaVu Sans", kScriptPixels));
+    ASSERT_TRUE(AddFont(kJapanese, L"Noto Sans CJK JP", kScriptPixels));
+    TextAntiAlias = true;
+  }
+  void TearDown() override {
+    TextAntiAlias = false;
+    RenderTest::TearDown();
+  }
 };
 
 // Channels of a premultiplied pixel.

@@ -1,34 +1,16 @@
 // Text drawn and measured through the render context: the DrawText style bits turned into
 // GDI+ string formats, measuring with and without limits, the alpha of text, and Thai, Arabic
 // and Japanese shaped with the fonts Debian carries.
-#include "base/text_anti_alias.h"
 #include "tests/ui_render/render_fixture.h"
 
 namespace rendertest {
 namespace {
 
 constexpr DWORD kInk = 0xFF000000;
-const std::wstring kLatin = L"Latin";
-const std::wstring kThai = L"Thai";
-const std::wstring kArabic = L"Arabic";
-const std::wstring kJapanese = L"Japanese";
 const std::wstring kLong = L"Update the game to the newest version now";
 
-class TextTest : public RenderTest {
+class TextTest : public ScriptTextTest<14, 16> {
  protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    ASSERT_TRUE(AddFont(kLatin, L"DejaVu Sans", 14));
-    ASSERT_TRUE(AddFont(kThai, L"Loma", 16));
-    ASSERT_TRUE(AddFont(kArabic, L"DejaVu Sans", 16));
-    ASSERT_TRUE(AddFont(kJapanese, L"Noto Sans CJK JP", 16));
-    TextAntiAlias = true;
-  }
-  void TearDown() override {
-    TextAntiAlias = false;
-    RenderTest::TearDown();
-  }
-
   Pixels Draw(int width, int height, const RECT& rect, const std::wstring& text, const std::wstring& font,
               UINT style, uint8_t fade = 255, DWORD color = kInk) {
     std::unique_ptr<ui::IRenderContext> context = NewContext(width, height);

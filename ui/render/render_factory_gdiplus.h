@@ -14,7 +14,6 @@ class RenderFactory_GdiPlus : public IRenderFactory {
   std::unique_ptr<IPath> CreatePath() override;
   std::unique_ptr<IBitmap> CreateBitmap() override;
   std::unique_ptr<IRenderContext> CreateRenderContext() override;
-  // The text effect is not built yet: null, and a context draws nothing with a null effect.
   std::unique_ptr<ITextEffect> CreateTextEffect() override;
 };
 
