@@ -235,6 +235,8 @@ struct ChromiumEngine::View {
   std::map<int, Context> contexts;
   std::map<std::string, std::pair<std::string, std::string>> navigations;  // request -> frame, url
   std::shared_ptr<const Pixels> lastFrame;
+  // The first half of a character beyond U+FFFF, typed as two character events (under lock_).
+  char16_t highSurrogate = 0;
   Clock::time_point settleAt = Clock::time_point::max();
 };
 
@@ -707,7 +709,21 @@ void ChromiumEngine::Key(ViewId id, const CefKeyEvent& key) {
   event["isSystemKey"] = key.is_system_key != 0;
   if (key.type == KEYEVENT_CHAR) {
     const char16_t character = key.character ? key.character : static_cast<char16_t>(key.windows_key_code);
-    const std::string text = CefString(std::u16string(1, character)).ToString();
+    std::u16string units(1, character);
+    {
+      // A character beyond U+FFFF comes in two halves: the page gets it whole.
+      std::lock_guard<std::mutex> hold(lock_);
+      auto found = views_.find(id);
+      if (found == views_.end()) return;
+      char16_t& high = found->second->highSurrogate;
+      const bool isHigh = character >= 0xD800 && character <= 0xDBFF;
+      const bool isLow = character >= 0xDC00 && character <= 0xDFFF;
+      if (isLow && !high) return;  // half a character is none
+      if (isLow) units.insert(units.begin(), high);
+      high = isHigh ? character : 0;
+      if (isHigh) return;
+    }
+    const std::string text = CefString(units).ToString();
     event["type"] = "char";
     event["text"] = text;
     event["unmodifiedText"] = text;
