@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -199,9 +201,16 @@ void BM_EngineStartToFirstPaint(benchmark::State& state) {
       return;
     }
     View view(ui, 800, 450, kFirstPage);
-    view.watch.SetProbe(10, 10);
+    view.watch.SetProbe(400, 300);  // away from the text, which JPEG blurs around
     Clock::time_point painted;
     const bool seen = view.watch.WaitForFrame(0, IsBlue, std::chrono::seconds(30), painted);
+    if (std::getenv("CORVANTH_DEVTOOLS_TRACE")) {
+      // Beside the engine's trace: when the start began and when the page was painted.
+      auto ms = [](Clock::time_point at) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
+      };
+      std::fprintf(stderr, "bench %lld start\nbench %lld painted\n", ms(start), ms(painted));
+    }
     state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
     view.Close();
     zav_comp::CefManager::Instance().Shutdown();
