@@ -1016,7 +1016,7 @@ void ChromiumEngine::HandleFrame(const std::shared_ptr<View>& view, const Json::
   std::optional<std::string> image = DecodeBase64(Text(params["data"]));
   if (!image) return;
   ++view->frameSerial;
-  EmitPixels(view, *image, false);
+  EmitPixels(view, *image, false, true);
   view->settleAt = Clock::now() + kSettleDelay;
 }
 
@@ -1048,9 +1048,12 @@ void ChromiumEngine::HandleScreenshot(const std::shared_ptr<View>& view, bool fo
                 });
 }
 
-void ChromiumEngine::EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced) {
+void ChromiumEngine::EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced,
+                                bool screencast) {
   auto pixels = std::make_shared<Pixels>();
   if (!DecodeImage(image, *pixels) || pixels->width <= 0 || pixels->height <= 0) return;
+  // A screencast frame of another size was drawn before the view's last size change.
+  if (screencast && (pixels->width != view->spec.width || pixels->height != view->spec.height)) return;
   std::optional<CefRect> changed = ChangedArea(view->lastFrame.get(), *pixels);
   if (forced) changed = CefRect(0, 0, pixels->width, pixels->height);
   if (!changed) return;
