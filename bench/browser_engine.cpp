@@ -7,7 +7,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include <mutex>
 #include <thread>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -40,29 +44,56 @@ class UiThread : public zbase::FrameworkThread {
   void CleanUp() override { ThreadRegistry::Unregister(); }
 };
 
-// Counts frames and finds the first one whose pixel at (x, y) has the wanted blue byte.
+// One painted frame: when it reached the buffer and the colour of the probe pixel.
+struct Sample {
+  Clock::time_point at;
+  uint8_t blue = 0, green = 0, red = 0;
+};
+
+// The probe's colour as the page means it: the engine's frames are JPEG while the page moves,
+// so a colour comes back near, not at, its value.
+bool IsBlue(const Sample& sample) { return sample.blue > 180 && sample.green < 80 && sample.red < 80; }
+bool IsBlack(const Sample& sample) { return sample.blue < 60 && sample.green < 60 && sample.red < 60; }
+
+// Records every painted frame: when it came and the colour of the pixel at the probe.
 class FrameWatch : public zav_comp::BrowserHandler::HandlerDelegate {
  public:
   void HandlePaint(CefRefPtr<CefBrowser>, cef_paint_element_type_t, const CefRenderHandler::RectList&,
                    const std::string* buffer, int width, int height) override {
+    Sample sample;
+    sample.at = Clock::now();
     std::lock_guard<std::mutex> hold(lock_);
-    ++frames_;
     const size_t at = (static_cast<size_t>(probeY_) * width + probeX_) * 4;
-    if (probeX_ < width && probeY_ < height && at < buffer->size()) lastBlue_ = static_cast<uint8_t>((*buffer)[at]);
+    if (probeX_ < width && probeY_ < height && at + 2 < buffer->size()) {
+      sample.blue = static_cast<uint8_t>((*buffer)[at]);
+      sample.green = static_cast<uint8_t>((*buffer)[at + 1]);
+      sample.red = static_cast<uint8_t>((*buffer)[at + 2]);
+    }
+    samples_.push_back(sample);
     changed_.notify_all();
   }
-  // Waits at most `limit` until a frame shows `blue` at the probe; when it came.
-  bool WaitForBlue(uint8_t blue, std::chrono::milliseconds limit, Clock::time_point& when) {
+  // Waits at most `limit` for the first frame from the `from`th on whose probe `shows`; when
+  // that frame reached the buffer.
+  bool WaitForFrame(size_t from, bool (*shows)(const Sample&), std::chrono::milliseconds limit,
+                    Clock::time_point& when) {
     std::unique_lock<std::mutex> hold(lock_);
-    const bool seen = changed_.wait_for(hold, limit, [&] { return frames_ > 0 && lastBlue_ == blue; });
-    when = Clock::now();
-    return seen;
+    return changed_.wait_for(hold, limit, [&] {
+      for (size_t index = from; index < samples_.size(); ++index) {
+        if (!shows(samples_[index])) continue;
+        when = samples_[index].at;
+        return true;
+      }
+      return false;
+    });
   }
-  int frames() {
+  size_t frames() {
     std::lock_guard<std::mutex> hold(lock_);
-    return frames_;
+    return samples_.size();
   }
-  void SetProbe(int x, int y) { probeX_ = x, probeY_ = y; }
+  void SetProbe(int x, int y) {
+    std::lock_guard<std::mutex> hold(lock_);
+    probeX_ = x, probeY_ = y;
+  }
 
   void HandlePopupShow(CefRefPtr<CefBrowser>, bool) override {}
   void HandlePopupSize(CefRefPtr<CefBrowser>, const CefRect&) override {}
@@ -102,8 +133,7 @@ class FrameWatch : public zav_comp::BrowserHandler::HandlerDelegate {
  private:
   std::mutex lock_;
   std::condition_variable changed_;
-  int frames_ = 0;
-  uint8_t lastBlue_ = 0;
+  std::vector<Sample> samples_;
   int probeX_ = 0;
   int probeY_ = 0;
 };
@@ -171,9 +201,16 @@ void BM_EngineStartToFirstPaint(benchmark::State& state) {
       return;
     }
     View view(ui, 800, 450, kFirstPage);
-    view.watch.SetProbe(10, 10);
+    view.watch.SetProbe(400, 300);  // away from the text, which JPEG blurs around
     Clock::time_point painted;
-    const bool seen = view.watch.WaitForBlue(200, std::chrono::seconds(30), painted);
+    const bool seen = view.watch.WaitForFrame(0, IsBlue, std::chrono::seconds(30), painted);
+    if (std::getenv("CORVANTH_DEVTOOLS_TRACE")) {
+      // Beside the engine's trace: when the start began and when the page was painted.
+      auto ms = [](Clock::time_point at) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
+      };
+      std::fprintf(stderr, "bench %lld start\nbench %lld painted\n", ms(start), ms(painted));
+    }
     state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
     view.Close();
     zav_comp::CefManager::Instance().Shutdown();
@@ -202,37 +239,53 @@ void BM_AnimatedPage(benchmark::State& state) {
   View view(ui, 800, 450, kAnimatedPage);
   view.watch.SetProbe(20, 20);
   Clock::time_point ready;
-  if (!view.watch.WaitForBlue(0, std::chrono::seconds(30), ready)) state.SkipWithError("no first frame");
-  double latencies = 0;
-  int presses = 0;
-  int frames = 0;
+  if (!view.watch.WaitForFrame(0, IsBlack, std::chrono::seconds(30), ready)) {
+    state.SkipWithError("no first frame");
+    view.Close();
+    zav_comp::CefManager::Instance().Shutdown();
+    return;
+  }
+  std::vector<double> latencies;
+  size_t frames = 0;
   double seconds = 0;
   for (auto _ : state) {
     // Frames over two seconds of animation.
-    const int before = view.watch.frames();
+    const size_t before = view.watch.frames();
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     frames += view.watch.frames() - before;
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    // Input to pixels: a press turns the corner blue, a release black again.
+    // Input to pixels: from a press sent to the first frame after it whose corner is blue;
+    // the release turns it black again before the next press.
     CefRefPtr<CefBrowserHost> host = view.handler->GetMainBrowser()->GetHost();
     CefMouseEvent at;
     at.x = 400;
     at.y = 100;
-    for (int press = 0; press < 10; ++press) {
+    for (int press = 0; press < 20; ++press) {
       Clock::time_point shown;
+      size_t from = view.watch.frames();
       const Clock::time_point sent = Clock::now();
       host->SendMouseClickEvent(at, MBT_LEFT, false, 1);
-      if (view.watch.WaitForBlue(255, std::chrono::seconds(5), shown)) {
-        latencies += std::chrono::duration<double, std::milli>(shown - sent).count();
-        ++presses;
+      if (view.watch.WaitForFrame(from, IsBlue, std::chrono::seconds(5), shown)) {
+        latencies.push_back(std::chrono::duration<double, std::milli>(shown - sent).count());
       }
+      from = view.watch.frames();
       host->SendMouseClickEvent(at, MBT_LEFT, true, 1);
-      view.watch.WaitForBlue(0, std::chrono::seconds(5), shown);
+      view.watch.WaitForFrame(from, IsBlack, std::chrono::seconds(5), shown);
     }
   }
   state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
-  state.counters["input_to_pixels_ms"] = presses ? latencies / presses : 0;
+  if (latencies.empty()) {
+    state.SkipWithError("no press ever showed in the frames");
+  } else {
+    std::sort(latencies.begin(), latencies.end());
+    double sum = 0;
+    for (double latency : latencies) sum += latency;
+    state.counters["input_to_pixels_ms"] = sum / latencies.size();
+    state.counters["input_to_pixels_p50_ms"] = latencies[latencies.size() / 2];
+    state.counters["input_to_pixels_max_ms"] = latencies.back();
+    state.counters["presses_seen"] = static_cast<double>(latencies.size());
+  }
   view.Close();
   zav_comp::CefManager::Instance().Shutdown();
 }

@@ -287,7 +287,11 @@ void Host::CloseBrowser(bool) {
   if (Engine* engine = RunningEngine()) engine->CloseView(browser_->id());
 }
 
-void Host::SetFocus(bool focus) { SendFocusEvent(focus); }
+void Host::SetFocus(bool focus) {
+  // A windowed browser's page has the focus while its window has the keyboard focus.
+  if (focus && browser_->window()) return FocusBrowserWindow(browser_->window());
+  SendFocusEvent(focus);
+}
 
 void Host::ShowDevTools(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefBrowserSettings&,
                         const CefPoint&) {

@@ -1,6 +1,7 @@
 // The child window of a windowed browser: the library makes it in the parent the window
 // information names, paints each of the engine's frames into it through its DC, follows its
-// size with the page and destroys it when the browser has closed.
+// size with the page, passes the mouse, wheel, keyboard and focus it gets to the page and
+// destroys it when the browser has closed.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +27,10 @@ bool BrowserWindowSize(HWND window, int& width, int& height);
 
 // Draws a frame into the window's top-left corner through its DC; any thread.
 void PaintBrowserWindow(HWND window, const Pixels& frame);
+
+// Asks the window's own thread to give it the keyboard focus, which the page then gets; any
+// thread.
+void FocusBrowserWindow(HWND window);
 
 // Asks the window's own thread to destroy it; any thread.
 void DestroyBrowserWindow(HWND window);

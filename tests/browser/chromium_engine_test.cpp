@@ -18,6 +18,7 @@
 #include "browser/cef_manager.h"
 #include "include/cef_app.h"
 #include "platform/testing/browser_engine.h"
+#include "platform/testing/user_input.h"
 #include "tests/browser/browser_test_support.h"
 #include "tests/support/http_server.h"
 #include "tests/support/test_dirs.h"
@@ -275,6 +276,31 @@ TEST_F(ChromiumEngine, WindowedPageShowsInItsChildWindow) {
   EXPECT_FALSE(green(19, 10));
   EXPECT_FALSE(green(180, 130));
   EXPECT_TRUE(delegates_[0]->Named("paint").empty());
+}
+
+TEST_F(ChromiumEngine, WhatTheUserDoesInTheChildWindowReachesThePage) {
+  ServePage(server_, "/button.html",
+            "<title>Waiting</title><body style='margin:0'>"
+            "<button style='position:absolute;left:40px;top:30px;width:80px;height:40px'"
+            " onclick=\"document.title = 'clicked'\">Go</button>"
+            "<input style='position:absolute;left:40px;top:90px;width:100px'"
+            " oninput=\"document.title = 'typed ' + this.value\">");
+  HWND parent = MakeParentWindow(240, 200);
+  auto handler = MakeHandler();
+  CreateWindowedBrowser(handler, parent, {20, 10, 220, 190}, server_.Url("/button.html"));
+  RecordingDelegate& page = *delegates_[0];
+  ASSERT_TRUE(page.WaitFor("load-end", LoadEndOf(server_.Url("/button.html"))));
+  HWND child = WaitForBrowser(handler)->GetHost()->GetWindowHandle();
+  ASSERT_TRUE(child);
+
+  namespace user = platform::testing;
+  user::ResetUserInput();
+  user::Click(user::ScreenPoint(child, POINT{80, 50}));
+  EXPECT_TRUE(page.WaitFor("title", Titled("clicked")));
+  // Typed text, a character beyond U+FFFF too, lands in the field the click focused.
+  user::Click(user::ScreenPoint(child, POINT{60, 100}));
+  user::TypeText(L"Hé\U0001F600");
+  EXPECT_TRUE(page.WaitFor("title", Titled("typed Hé\U0001F600")));
 }
 
 TEST_F(ChromiumEngine, InputReachesThePage) {

@@ -17,8 +17,6 @@ namespace {
 // A page that changed no more for this long is captured once more as PNG, which keeps the
 // exact pixels and their transparency (the screencast's JPEG keeps neither).
 constexpr std::chrono::milliseconds kSettleDelay{120};
-// How long a capture of the page may take (a page that is gone answers never).
-constexpr std::chrono::seconds kCaptureLimit{5};
 // How long a page call waits for the page.
 constexpr std::chrono::seconds kPageCallLimit{10};
 // How long the browser gets to answer its first command.
@@ -235,6 +233,9 @@ struct ChromiumEngine::View {
   std::map<int, Context> contexts;
   std::map<std::string, std::pair<std::string, std::string>> navigations;  // request -> frame, url
   std::shared_ptr<const Pixels> lastFrame;
+  uint64_t frameSerial = 0;  // screencast frames handled; engine thread
+  // The first half of a character beyond U+FFFF, typed as two character events (under lock_).
+  char16_t highSurrogate = 0;
   Clock::time_point settleAt = Clock::time_point::max();
 };
 
@@ -267,6 +268,7 @@ void ChromiumEngine::Stop() {
     std::lock_guard<std::mutex> hold(lock_);
     connection.swap(connection_);
     views_.clear();
+    spareTarget_ = {};
   }
   if (connection) connection->Stop();
 }
@@ -296,6 +298,12 @@ bool ChromiumEngine::Launch() {
         });
       });
   if (!started) return false;
+  // Asked before the browser is known to answer: the pipe holds the commands until it reads.
+  auto spare = std::make_shared<std::promise<std::string>>();
+  Json::Value blank;
+  blank["url"] = "about:blank";
+  browser->Send("Target.createTarget", blank, std::string(),
+                [spare](const Json::Value& created, const std::string&) { spare->set_value(Text(created["targetId"])); });
   Json::Value version;
   if (!browser->Call("Browser.getVersion", Json::Value(Json::objectValue), std::string(), &version, nullptr,
                         kStartLimit)) {
@@ -308,6 +316,7 @@ bool ChromiumEngine::Launch() {
   browser->Send("Browser.setDownloadBehavior", downloads);
   std::lock_guard<std::mutex> hold(lock_);
   connection_ = browser;
+  spareTarget_ = spare->get_future().share();
   return true;
 }
 
@@ -317,6 +326,7 @@ void ChromiumEngine::Restart() {
     std::lock_guard<std::mutex> hold(lock_);
     old.swap(connection_);
     views_.clear();
+    spareTarget_ = {};
   }
   if (old) old->Stop();
   if (++restarts_ > kMaxRestarts || !Launch()) return;
@@ -460,12 +470,21 @@ void ChromiumEngine::SetUpView(ViewId id, const ViewSpec& spec) {
   std::shared_ptr<View> view = FindView(id);
   std::shared_ptr<DevToolsConnection> current = connection();
   if (!view || view->closed || !current) return;
-  Json::Value target;
-  target["url"] = "about:blank";
-  target["width"] = spec.width;
-  target["height"] = spec.height;
+  std::shared_future<std::string> spare;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    spare = std::move(spareTarget_);
+    spareTarget_ = {};
+  }
   Json::Value created;
-  if (!current->Call("Target.createTarget", target, std::string(), &created)) return;
+  if (spare.valid() && spare.wait_for(kStartLimit) == std::future_status::ready) created["targetId"] = spare.get();
+  if (Text(created["targetId"]).empty()) {
+    Json::Value target;
+    target["url"] = "about:blank";
+    target["width"] = spec.width;
+    target["height"] = spec.height;
+    if (!current->Call("Target.createTarget", target, std::string(), &created)) return;
+  }
   Json::Value attach;
   attach["targetId"] = created["targetId"];
   attach["flatten"] = true;
@@ -707,7 +726,21 @@ void ChromiumEngine::Key(ViewId id, const CefKeyEvent& key) {
   event["isSystemKey"] = key.is_system_key != 0;
   if (key.type == KEYEVENT_CHAR) {
     const char16_t character = key.character ? key.character : static_cast<char16_t>(key.windows_key_code);
-    const std::string text = CefString(std::u16string(1, character)).ToString();
+    std::u16string units(1, character);
+    {
+      // A character beyond U+FFFF comes in two halves: the page gets it whole.
+      std::lock_guard<std::mutex> hold(lock_);
+      auto found = views_.find(id);
+      if (found == views_.end()) return;
+      char16_t& high = found->second->highSurrogate;
+      const bool isHigh = character >= 0xD800 && character <= 0xDBFF;
+      const bool isLow = character >= 0xDC00 && character <= 0xDFFF;
+      if (isLow && !high) return;  // half a character is none
+      if (isLow) units.insert(units.begin(), high);
+      high = isHigh ? character : 0;
+      if (isHigh) return;
+    }
+    const std::string text = CefString(units).ToString();
     event["type"] = "char";
     event["text"] = text;
     event["unmodifiedText"] = text;
@@ -982,7 +1015,8 @@ void ChromiumEngine::HandleBinding(const std::shared_ptr<View>& view, const Json
 void ChromiumEngine::HandleFrame(const std::shared_ptr<View>& view, const Json::Value& params) {
   std::optional<std::string> image = DecodeBase64(Text(params["data"]));
   if (!image) return;
-  EmitPixels(view, *image, false);
+  ++view->frameSerial;
+  EmitPixels(view, *image, false, true);
   view->settleAt = Clock::now() + kSettleDelay;
 }
 
@@ -992,15 +1026,34 @@ void ChromiumEngine::HandleScreenshot(const std::shared_ptr<View>& view, bool fo
   Json::Value capture;
   capture["format"] = "png";
   capture["fromSurface"] = true;
-  Json::Value shot;
-  if (!current->Call("Page.captureScreenshot", capture, view->sessionId, &shot, nullptr, kCaptureLimit)) return;
-  std::optional<std::string> image = DecodeBase64(Text(shot["data"]));
-  if (image) EmitPixels(view, *image, forced);
+  // Not waited for: a page that is navigating answers late or never, and the engine thread
+  // goes on with the other views' frames and events meanwhile.
+  const uint64_t serial = view->frameSerial;
+  current->Send("Page.captureScreenshot", capture, view->sessionId,
+                [this, view, forced, serial](const Json::Value& shot, const std::string& error) {
+                  if (!error.empty()) return;
+                  Post([this, view, forced, serial, data = Text(shot["data"])] {
+                    if (view->closed || view->hidden) return;
+                    if (view->frameSerial != serial) {
+                      // A newer frame came meanwhile: the capture shows the past.
+                      if (forced && view->lastFrame) {
+                        events_->Painted(view->id, PET_VIEW, {CefRect(0, 0, view->lastFrame->width, view->lastFrame->height)},
+                                         view->lastFrame);
+                      }
+                      return;
+                    }
+                    std::optional<std::string> image = DecodeBase64(data);
+                    if (image) EmitPixels(view, *image, forced);
+                  });
+                });
 }
 
-void ChromiumEngine::EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced) {
+void ChromiumEngine::EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced,
+                                bool screencast) {
   auto pixels = std::make_shared<Pixels>();
   if (!DecodeImage(image, *pixels) || pixels->width <= 0 || pixels->height <= 0) return;
+  // A screencast frame of another size was drawn before the view's last size change.
+  if (screencast && (pixels->width != view->spec.width || pixels->height != view->spec.height)) return;
   std::optional<CefRect> changed = ChangedArea(view->lastFrame.get(), *pixels);
   if (forced) changed = CefRect(0, 0, pixels->width, pixels->height);
   if (!changed) return;

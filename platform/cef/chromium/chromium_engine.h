@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,7 +76,7 @@ class ChromiumEngine : public Engine {
   void SetUpView(ViewId id, const ViewSpec& spec);
   void HandleFrame(const std::shared_ptr<View>& view, const Json::Value& params);
   void HandleScreenshot(const std::shared_ptr<View>& view, bool forced);
-  void EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced);
+  void EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced, bool screencast = false);
   void ReportLoadingState(const std::shared_ptr<View>& view, bool loading);
   void HandleRequestPaused(const std::shared_ptr<View>& view, const Json::Value& params);
   void HandleBinding(const std::shared_ptr<View>& view, const Json::Value& params);
@@ -95,6 +96,10 @@ class ChromiumEngine : public Engine {
   std::shared_ptr<DevToolsConnection> connection_;
   std::map<ViewId, std::shared_ptr<View>> views_;
   std::map<std::string, Json::Value> waitingFrames_;  // by session: the newest undecoded frame
+  // A page target asked for as the browser starts, so its renderer starts alongside the
+  // browser rather than after the first view's round trips: the first view takes it (its
+  // id, empty when the browser made none).
+  std::shared_future<std::string> spareTarget_;
   int restarts_ = 0;
 
   std::mutex queueLock_;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 
@@ -16,6 +18,16 @@ extern char** environ;
 
 namespace cefstub {
 namespace {
+
+// CORVANTH_DEVTOOLS_TRACE=1 shows commands and answers on standard error, with the
+// milliseconds of the steady clock, beside the engine's events.
+void Trace(const char* what, int id, const std::string& text) {
+  static const bool trace = std::getenv("CORVANTH_DEVTOOLS_TRACE") != nullptr;
+  if (!trace) return;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::fprintf(stderr, "devtools %lld %s %d %s\n", static_cast<long long>(now), what, id, text.c_str());
+}
 
 // Grace the process gets to end by itself once its pipe closed.
 constexpr std::chrono::milliseconds kExitGrace{3000};
@@ -105,6 +117,7 @@ bool DevToolsConnection::Start(const ChromiumLaunch& launch, EventHandler events
     commandFd_ = eventFd_ = -1;
     return false;
   }
+  Trace("spawned", pid, launch.executable);
   pid_ = pid;
   events_ = std::move(events);
   closed_ = std::move(closed);
@@ -151,6 +164,7 @@ void DevToolsConnection::Send(const std::string& method, Json::Value params, con
   writer["emitUTF8"] = true;
   std::string text = Json::writeString(writer, message);
   text.push_back('\0');
+  Trace("->", id, method);
   bool sent = false;
   {
     std::lock_guard<std::mutex> hold(writeLock_);
@@ -217,6 +231,7 @@ void DevToolsConnection::Dispatch(const std::string& text) {
   }
   const Json::Value& id = message["id"];
   if (id.isInt()) {
+    Trace("<-", id.asInt(), std::string());
     Answer answer;
     {
       std::lock_guard<std::mutex> hold(pendingLock_);
