@@ -2,7 +2,9 @@
 
 #include <initializer_list>
 
+#include "ui/controls/list_box.h"
 #include "ui/controls/option.h"
+#include "ui/controls/scroll_bar.h"
 #include "ui/core/control_factory.h"
 
 namespace ui {
@@ -16,12 +18,15 @@ Control* CreateTextControlForTag(const std::wstring& tag) {
   if (tag == L"CheckBoxBox") return new CheckBoxBox();
   if (tag == L"Option") return new Option();
   if (tag == L"OptionBox") return new OptionBox();
-  return nullptr;
+  if (tag == L"ListContainerElement") return new ListContainerElement();
+  if (tag == L"ScrollBar") return new ScrollBar();
+  return CreateListBoxForTag(tag);
 }
 
 void RegisterTextControls() {
   for (const wchar_t* tag :
-       {L"Label", L"LabelBox", L"Button", L"ButtonBox", L"CheckBox", L"CheckBoxBox", L"Option", L"OptionBox"}) {
+       {L"Label", L"LabelBox", L"Button", L"ButtonBox", L"CheckBox", L"CheckBoxBox", L"Option", L"OptionBox",
+        L"ListBox", L"VListBox", L"HListBox", L"TileListBox", L"ListContainerElement", L"ScrollBar"}) {
     ControlFactory::Register(tag, [tag] { return CreateTextControlForTag(tag); });
   }
 }
