@@ -602,9 +602,12 @@ Control* ScrollableBox::FindMatching(FindControlProc visitor, void* data, uint32
   POINT moved{point.x + scroll.x, point.y + scroll.y};
   std::vector<Control*> candidates;
   ChildrenMeeting(RECT{moved.x, moved.y, moved.x + 1, moved.y + 1}, candidates);
-  candidates.insert(candidates.end(), floatingChildren_.begin(), floatingChildren_.end());
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [this](Control* a, Control* b) { return GetItemIndex(a) < GetItemIndex(b); });
+  if (!floatingChildren_.empty()) {
+    // Floating children lie over the stacked ones in child order.
+    candidates.insert(candidates.end(), floatingChildren_.begin(), floatingChildren_.end());
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [this](Control* a, Control* b) { return GetItemIndex(a) < GetItemIndex(b); });
+  }
   if (flags & kFindTopFirst) std::reverse(candidates.begin(), candidates.end());
   const RECT content = GetContentRect();
   for (Control* child : candidates) {
