@@ -430,7 +430,8 @@ void ScrollBar::PaintPart(IRenderContext* context, StateImageSet& images, Contro
 }
 
 void ScrollBar::Paint(IRenderContext* context, const RECT& dirty) {
-  if (IsRectEmpty(IntersectRects(dirty, position))) return;
+  paintRect = IntersectRects(dirty, position);
+  if (IsRectEmpty(paintRect)) return;
   bkImages_.Paint(context, state, L"");
   // While the thumb is dragged the buttons look hot.
   auto buttonLook = [this](ControlState partState) {
