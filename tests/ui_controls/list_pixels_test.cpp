@@ -103,4 +103,31 @@ TEST_F(ListPixelsTest, AListScrolledToTheMiddleShowsItsItemsAndTheThumbHalfWayDo
   EXPECT_GT(ink, 20) << "the first visible item shows its text";
 }
 
+TEST_F(ListPixelsTest, EachPartOfADisabledBarShowsItsDisabledImageOrElseItsNormalOne) {
+  constexpr uint32_t kNormal = 0xFF404040, kDisabled = 0xFFC0C0C0, kButton = 0xFF2060A0;
+  const std::wstring normal = WriteBlock("normal.png", 10, 10, kNormal, kNormal);
+  const std::wstring disabled = WriteBlock("disabled.png", 10, 10, kDisabled, kDisabled);
+  const std::wstring button = WriteBlock("button.png", 10, 10, kButton, kButton);
+  for (bool withDisabledImages : {true, false}) {
+    ui::ScrollBar bar;
+    bar.ApplyAttribute(L"width", L"10");
+    bar.SetThumbStateImage(ui::ControlState::Normal, L"file='" + normal + L"'");
+    bar.SetButton1StateImage(ui::ControlState::Normal, L"file='" + button + L"'");
+    if (withDisabledImages) {
+      bar.SetThumbStateImage(ui::ControlState::Disabled, L"file='" + disabled + L"'");
+      bar.SetButton1StateImage(ui::ControlState::Disabled, L"file='" + disabled + L"'");
+    }
+    bar.SetScrollRange(100);
+    bar.SetPosition(uitest::Rect(0, 0, 10, 100));
+    bar.SetEnabled(false);
+    std::unique_ptr<ui::IRenderContext> context = NewContext(10, 100);
+    bar.Paint(context.get(), uitest::Rect(0, 0, 10, 100));
+    const platform::testing::Pixels pixels = Read(*context);
+    Keep(pixels, withDisabledImages ? "bar_disabled" : "bar_disabled_fallback");
+    const RECT thumb = bar.ThumbRect();
+    EXPECT_EQ(pixels.At(5, (thumb.top + thumb.bottom) / 2), withDisabledImages ? kDisabled : kNormal);
+    EXPECT_EQ(pixels.At(5, 5), withDisabledImages ? kDisabled : kButton) << "button 1";
+  }
+}
+
 }  // namespace
