@@ -11,11 +11,6 @@
 namespace ui {
 namespace {
 
-bool IsMouseKind(EventKind kind) {
-  const int32_t k = static_cast<int32_t>(kind);
-  return k >= static_cast<int32_t>(EventKind::MouseMove) && k <= static_cast<int32_t>(EventKind::ScrollWheel);
-}
-
 ListContainerElement* AsItem(Control* control) { return dynamic_cast<ListContainerElement*>(control); }
 
 }  // namespace
@@ -207,7 +202,7 @@ void ListBox::ApplyAttribute(const std::wstring& name, const std::wstring& value
 }
 
 void ListBox::HandleEvent(EventArgs& event) {
-  if (!AcceptsMouse() && IsMouseKind(event.kind)) {
+  if (!AcceptsMouse() && IsMouseEvent(event.kind)) {
     if (parent) {
       parent->DispatchEvent(event);
     } else {

@@ -5,15 +5,6 @@
 #include "ui/core/event_args.h"
 
 namespace ui {
-namespace {
-
-bool IsMouseKind(EventKind kind) {
-  const int32_t k = static_cast<int32_t>(kind);
-  return k >= static_cast<int32_t>(EventKind::MouseMove) && k <= static_cast<int32_t>(EventKind::ScrollWheel);
-}
-
-}  // namespace
-
 ListContainerElement::ListContainerElement() {
   SetTextStyle(kListItemTextStyle);
   receivesPointer = false;
@@ -36,7 +27,7 @@ void ListContainerElement::SetVisibleAnimated(bool show) {
 }
 
 void ListContainerElement::HandleEvent(EventArgs& event) {
-  if (!AcceptsMouse() && IsMouseKind(event.kind)) {
+  if (!AcceptsMouse() && IsMouseEvent(event.kind)) {
     if (owner_) {
       owner_->DispatchItemEvent(&event);
     } else {

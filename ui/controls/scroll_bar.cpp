@@ -17,11 +17,6 @@ namespace {
 
 const RECT kEmptyRect = {0, 0, 0, 0};
 
-bool IsMouseKind(EventKind kind) {
-  const int32_t k = static_cast<int32_t>(kind);
-  return k >= static_cast<int32_t>(EventKind::MouseMove) && k <= static_cast<int32_t>(EventKind::ScrollWheel);
-}
-
 int32_t ScaledInt(const std::wstring& value) { return DpiScale::Instance().ScaleInt(ParseLayoutInt(value)); }
 
 void ReplaceImage(StateImageSet& images, ControlState state, const std::wstring& text) {
@@ -257,7 +252,7 @@ void ScrollBar::HandleEvent(EventArgs& event) {
     default:
       break;
   }
-  const bool ownMouseKind = IsMouseKind(event.kind) && event.kind != EventKind::ScrollWheel && AcceptsMouse();
+  const bool ownMouseKind = IsMouseEvent(event.kind) && event.kind != EventKind::ScrollWheel && AcceptsMouse();
   if (ownMouseKind || event.kind == EventKind::SetCursor || !ownerBox_) {
     Control::HandleEvent(event);
     return;

@@ -27,11 +27,6 @@ constexpr double kEndSlideSpeedUpFactor = 0.003;
 constexpr double kEndSlideSlowDownRatio = 0.7;
 constexpr int32_t kEndSlideMaxMilliseconds = 650;
 
-bool IsMouseKind(EventKind kind) {
-  const int32_t k = static_cast<int32_t>(kind);
-  return k >= static_cast<int32_t>(EventKind::MouseMove) && k <= static_cast<int32_t>(EventKind::ScrollWheel);
-}
-
 int32_t ScaledUnit(const std::wstring& value) { return DpiScale::Instance().ScaleInt(ParseLayoutInt(value)); }
 
 // The wheel delta the window put in wParam: the signed value of the message.
@@ -188,58 +183,42 @@ void ScrollableBox::ChildrenMeeting(const RECT& area, std::vector<Control*>& out
 }
 
 void ScrollableBox::ProcessVerticalScrollBar(const RECT& rect, int32_t contentHeight) {
-  ScrollBar* bar = verticalBar_.get();
-  if (!bar) return;
-  const RECT padding = layout_->GetPadding();
-  const int32_t view = (rect.bottom - rect.top) - padding.top - padding.bottom;
-  if (bar->GetScrollRange() == 0) {
-    if (view >= contentHeight) return;
-    // Just became needed: the bar takes its range, and the box is placed again around it.
-    bar->SetScrollRange(contentHeight - view);
-    bar->SetScrollPos(0);
-    arranging_ = true;
-    SetPosition(position);
-    arranging_ = false;
-    return;
-  }
-  const int32_t overflow = contentHeight - view;
-  if (overflow < 1 && !arranging_) {
-    bar->SetScrollPos(0);
-    bar->SetScrollRange(0);
-    SetPosition(position);
-    return;
-  }
-  bar->SetPosition(RECT{rect.right - scrollBarPadding_.right - bar->fixedWidth, rect.top + scrollBarPadding_.top,
-                        rect.right - scrollBarPadding_.right, rect.bottom - scrollBarPadding_.bottom});
-  if (bar->GetScrollRange() == overflow) return;
-  const int64_t before = bar->GetScrollPos();
-  bar->SetScrollRange(std::abs(overflow));
-  if (bar->GetScrollPos() < before) SetPosition(position);
+  ProcessScrollBar(verticalBar_.get(), rect, contentHeight);
 }
 
 void ScrollableBox::ProcessHorizontalScrollBar(const RECT& rect, int32_t contentWidth) {
-  ScrollBar* bar = horizontalBar_.get();
+  ProcessScrollBar(horizontalBar_.get(), rect, contentWidth);
+}
+
+void ScrollableBox::ProcessScrollBar(ScrollBar* bar, const RECT& rect, int32_t content) {
   if (!bar) return;
+  const bool vertical = !bar->IsHorizontal();
   const RECT padding = layout_->GetPadding();
-  const int32_t view = (rect.right - rect.left) - padding.left - padding.right;
+  const int32_t view = vertical ? (rect.bottom - rect.top) - padding.top - padding.bottom
+                                : (rect.right - rect.left) - padding.left - padding.right;
   if (bar->GetScrollRange() == 0) {
-    if (view >= contentWidth) return;
-    bar->SetScrollRange(contentWidth - view);
+    if (view >= content) return;
+    // Just became needed: the bar takes its range, and the box is placed again around it.
+    bar->SetScrollRange(content - view);
     bar->SetScrollPos(0);
     arranging_ = true;
     SetPosition(position);
     arranging_ = false;
     return;
   }
-  const int32_t overflow = contentWidth - view;
+  const int32_t overflow = content - view;
   if (overflow < 1 && !arranging_) {
     bar->SetScrollPos(0);
     bar->SetScrollRange(0);
     SetPosition(position);
     return;
   }
-  bar->SetPosition(RECT{rect.left + scrollBarPadding_.left, rect.bottom - scrollBarPadding_.bottom - bar->fixedHeight,
-                        rect.right - scrollBarPadding_.right, rect.bottom - scrollBarPadding_.bottom});
+  // Along the right edge, or the bottom edge, inside the bars' own padding.
+  const RECT& inset = scrollBarPadding_;
+  bar->SetPosition(vertical ? RECT{rect.right - inset.right - bar->fixedWidth, rect.top + inset.top,
+                                   rect.right - inset.right, rect.bottom - inset.bottom}
+                            : RECT{rect.left + inset.left, rect.bottom - inset.bottom - bar->fixedHeight,
+                                   rect.right - inset.right, rect.bottom - inset.bottom});
   if (bar->GetScrollRange() == overflow) return;
   const int64_t before = bar->GetScrollPos();
   bar->SetScrollRange(std::abs(overflow));
@@ -289,16 +268,7 @@ void ScrollableBox::SetScrollPos(POINT target) {
   if (dx == 0 && dy == 0) return;
   RunImagePass(dy > 0);
   Invalidate();
-  if (window && !noScrollEvent) DispatchScrollChange();
-}
-
-void ScrollableBox::DispatchScrollChange() {
-  EventArgs event;
-  event.kind = EventKind::ScrollChange;
-  event.sender = this;
-  event.mousePoint = window->GetLastMousePoint();
-  event.timestamp = GetTickCount();
-  DispatchEvent(event);
+  if (window && !noScrollEvent) RaiseEvent(EventKind::ScrollChange);
 }
 
 void ScrollableBox::RunImagePass(bool forward) {
@@ -380,82 +350,62 @@ void ScrollableBox::AnimateLine(int32_t from, int32_t target, bool vertical) {
   player.Start();
 }
 
-void ScrollableBox::LineUp(int32_t step, bool animate) {
-  if (step == -1) step = verticalScrollUnit_;
+void ScrollableBox::LineUp(int32_t step, bool animate) { LineScroll(true, -1, step, animate); }
+
+void ScrollableBox::LineDown(int32_t step, bool animate) { LineScroll(true, 1, step, animate); }
+
+void ScrollableBox::LineLeft(int32_t step, bool animate) { LineScroll(false, -1, step, animate); }
+
+void ScrollableBox::LineRight(int32_t step, bool animate) { LineScroll(false, 1, step, animate); }
+
+void ScrollableBox::LineScroll(bool vertical, int32_t direction, int32_t step, bool animate) {
+  if (step == -1) step = vertical ? verticalScrollUnit_ : horizontalScrollUnit_;
   const POINT at = GetScrollPos();
-  if (at.y <= 0) return;
+  const int32_t from = vertical ? at.y : at.x;
+  const int32_t range = RangeOf(vertical ? verticalBar_.get() : horizontalBar_.get());
+  if (direction < 0 ? from <= 0 : from >= range) return;
   if (!animate) {
-    SetScrollPos(POINT{at.x, std::max<LONG>(at.y - step, 0)});
+    int32_t to = from + direction * step;
+    if (direction < 0) to = std::max(to, 0);
+    SetScrollPos(vertical ? POINT{at.x, to} : POINT{to, at.y});
     return;
   }
-  // Steps taken while a scroll still runs add up.
-  const int32_t base = lineAnimation_.playing ? std::min<int32_t>(at.y, lineAnimation_.endValue) : at.y;
-  AnimateLine(at.y, base - step, true);
-}
-
-void ScrollableBox::LineDown(int32_t step, bool animate) {
-  if (step == -1) step = verticalScrollUnit_;
-  const POINT at = GetScrollPos();
-  if (at.y >= RangeOf(verticalBar_.get())) return;
-  if (!animate) {
-    SetScrollPos(POINT{at.x, at.y + step});
-    return;
+  // Steps taken while a scroll still runs add up: they go on from where the last one ends.
+  int32_t base = from;
+  if (lineAnimation_.playing) {
+    base = direction < 0 ? std::min(from, lineAnimation_.endValue) : std::max(from, lineAnimation_.endValue);
   }
-  const int32_t base = lineAnimation_.playing ? std::max<int32_t>(at.y, lineAnimation_.endValue) : at.y;
-  AnimateLine(at.y, base + step, true);
+  AnimateLine(from, base + direction * step, vertical);
 }
 
-void ScrollableBox::LineLeft(int32_t step, bool animate) {
-  if (step == -1) step = horizontalScrollUnit_;
-  const POINT at = GetScrollPos();
-  if (at.x <= 0) return;
-  if (!animate) {
-    SetScrollPos(POINT{std::max<LONG>(at.x - step, 0), at.y});
-    return;
-  }
-  const int32_t base = lineAnimation_.playing ? std::min<int32_t>(at.x, lineAnimation_.endValue) : at.x;
-  AnimateLine(at.x, base - step, false);
-}
-
-void ScrollableBox::LineRight(int32_t step, bool animate) {
-  if (step == -1) step = horizontalScrollUnit_;
-  const POINT at = GetScrollPos();
-  if (at.x >= RangeOf(horizontalBar_.get())) return;
-  if (!animate) {
-    SetScrollPos(POINT{at.x + step, at.y});
-    return;
-  }
-  const int32_t base = lineAnimation_.playing ? std::max<int32_t>(at.x, lineAnimation_.endValue) : at.x;
-  AnimateLine(at.x, base + step, false);
-}
-
-// A page is the view less the padding, and less a scrolling horizontal bar for the vertical page.
-void ScrollableBox::PageUp() {
+// A vertical page is the view less the padding and less a scrolling horizontal bar; a
+// horizontal page is the view less the padding.
+int32_t ScrollableBox::PageExtent(bool vertical) const {
   const RECT padding = layout_->GetPadding();
+  if (!vertical) return (position.right - position.left) - padding.left - padding.right;
   int32_t page = (position.bottom - position.top) - padding.top - padding.bottom;
   if (Scrollable(horizontalBar_.get())) page -= horizontalBar_->fixedHeight;
+  return page;
+}
+
+void ScrollableBox::PageUp() {
   const POINT at = GetScrollPos();
-  SetScrollPos(POINT{at.x, at.y - page});
+  SetScrollPos(POINT{at.x, at.y - PageExtent(true)});
 }
 
 void ScrollableBox::PageDown() {
-  const RECT padding = layout_->GetPadding();
-  int32_t page = (position.bottom - position.top) - padding.top - padding.bottom;
-  if (Scrollable(horizontalBar_.get())) page -= horizontalBar_->fixedHeight;
   const POINT at = GetScrollPos();
-  SetScrollPos(POINT{at.x, at.y + page});
+  SetScrollPos(POINT{at.x, at.y + PageExtent(true)});
 }
 
 void ScrollableBox::PageLeft() {
-  const RECT padding = layout_->GetPadding();
   const POINT at = GetScrollPos();
-  SetScrollPos(POINT{at.x - ((position.right - position.left) - padding.left - padding.right), at.y});
+  SetScrollPos(POINT{at.x - PageExtent(false), at.y});
 }
 
 void ScrollableBox::PageRight() {
-  const RECT padding = layout_->GetPadding();
   const POINT at = GetScrollPos();
-  SetScrollPos(POINT{at.x + ((position.right - position.left) - padding.left - padding.right), at.y});
+  SetScrollPos(POINT{at.x + PageExtent(false), at.y});
 }
 
 void ScrollableBox::HomeUp() { SetScrollPos(POINT{GetScrollPos().x, 0}); }
@@ -626,7 +576,7 @@ void ScrollableBox::ClearImageCache() {
 }
 
 void ScrollableBox::HandleEvent(EventArgs& event) {
-  if (!AcceptsMouse() && IsMouseKind(event.kind)) {
+  if (!AcceptsMouse() && IsMouseEvent(event.kind)) {
     if (parent) {
       parent->DispatchEvent(event);
     } else {

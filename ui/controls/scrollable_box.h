@@ -99,7 +99,10 @@ class ScrollableBox : public Box {
   // stacked children when the layout keeps them sorted along the scrolled axis, else all.
   void ChildrenMeeting(const RECT& area, std::vector<Control*>& out) const;
   void IndexChildren();
-  void DispatchScrollChange();
+  void ProcessScrollBar(ScrollBar* bar, const RECT& rect, int32_t content);
+  // A line scroll along one axis, backwards (direction -1) or forwards (1).
+  void LineScroll(bool vertical, int32_t direction, int32_t step, bool animate);
+  int32_t PageExtent(bool vertical) const;
 
   std::unique_ptr<ScrollBar> verticalBar_;
   std::unique_ptr<ScrollBar> horizontalBar_;
