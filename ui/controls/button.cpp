@@ -8,10 +8,6 @@ namespace {
 constexpr uint16_t kSpaceKey = 0x20;
 constexpr uint16_t kEnterKey = 0x0D;
 
-bool IsMouseEvent(EventKind kind) {
-  return kind >= EventKind::MouseMove && kind <= EventKind::ScrollWheel;
-}
-
 }  // namespace
 
 template <typename Base>

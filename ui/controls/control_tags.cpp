@@ -3,7 +3,9 @@
 #include <initializer_list>
 
 #include "ui/controls/circle_progress.h"
+#include "ui/controls/list_box.h"
 #include "ui/controls/option.h"
+#include "ui/controls/scroll_bar.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/tab_box.h"
 #include "ui/core/control_factory.h"
@@ -23,15 +25,16 @@ Control* CreateTextControlForTag(const std::wstring& tag) {
   if (tag == L"Slider") return new Slider();
   if (tag == L"CircleProgress") return new CircleProgress();
   if (TabBox* tabs = CreateTabBoxForTag(tag)) return tabs;
-  return nullptr;
+  if (tag == L"ListContainerElement") return new ListContainerElement();
+  if (tag == L"ScrollBar") return new ScrollBar();
+  return CreateListBoxForTag(tag);
 }
 
 void RegisterTextControls() {
   for (const wchar_t* tag :
-       {L"Label", L"LabelBox", L"Button", L"ButtonBox", L"CheckBox", L"CheckBoxBox", L"Option", L"OptionBox"}) {
-    ControlFactory::Register(tag, [tag] { return CreateTextControlForTag(tag); });
-  }
-  for (const wchar_t* tag : {L"Progress", L"Slider", L"CircleProgress", L"TabBox", L"VTabBox", L"HTabBox"}) {
+       {L"Label", L"LabelBox", L"Button", L"ButtonBox", L"CheckBox", L"CheckBoxBox", L"Option", L"OptionBox",
+        L"ListBox", L"VListBox", L"HListBox", L"TileListBox", L"ListContainerElement", L"ScrollBar",
+        L"Progress", L"Slider", L"CircleProgress", L"TabBox", L"VTabBox", L"HTabBox"}) {
     ControlFactory::Register(tag, [tag] { return CreateTextControlForTag(tag); });
   }
 }

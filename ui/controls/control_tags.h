@@ -8,8 +8,9 @@ namespace ui {
 class Control;
 
 // A new control for "Label", "LabelBox", "Button", "ButtonBox", "CheckBox", "CheckBoxBox",
-// "Option", "OptionBox", "Progress", "Slider", "CircleProgress", "TabBox", "VTabBox" or
-// "HTabBox", owned by the caller; null for another tag.
+// "Option", "OptionBox", the lists ("ListBox", "VListBox", "HListBox", "TileListBox",
+// "ListContainerElement"), "ScrollBar", "Progress", "Slider", "CircleProgress", "TabBox",
+// "VTabBox" or "HTabBox", owned by the caller; null for another tag.
 Control* CreateTextControlForTag(const std::wstring& tag);
 
 // Enters those tags into the layout builder's control factory; doing it again changes nothing.

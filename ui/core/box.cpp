@@ -240,6 +240,8 @@ void Box::SetLayout(std::unique_ptr<Layout> layout) {
   if (layout) layout_ = std::move(layout);
 }
 
+POINT Box::ScrollOffsetOf(const PlaceHolder*) const { return POINT{0, 0}; }
+
 RECT Box::GetContentRect() const {
   const RECT padding = layout_->GetPadding();
   return RECT{position.left + padding.left, position.top + padding.top, position.right - padding.right,

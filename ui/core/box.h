@@ -56,6 +56,10 @@ class Box : public Control {
   // The stored position shrunk by the layout's padding.
   virtual RECT GetContentRect() const;
 
+  // How far this box shifts `child` on screen: the view offset of a scrolling box, which
+  // moves its laid-out children but not the parts it paints unshifted (its own bars).
+  virtual POINT ScrollOffsetOf(const PlaceHolder* child) const;
+
   // Exchanges the places of two children, without a layout pass; false when either is absent.
   bool SwapChildren(Control* a, Control* b);
 

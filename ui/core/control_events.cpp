@@ -16,11 +16,6 @@ const LPCWSTR kArrowCursor = MAKEINTRESOURCEW(32512);
 const LPCWSTR kTextCursor = MAKEINTRESOURCEW(32513);
 const LPCWSTR kHandCursor = MAKEINTRESOURCEW(32649);
 
-bool IsMouseKind(EventKind kind) {
-  const int32_t k = static_cast<int32_t>(kind);
-  return k >= static_cast<int32_t>(EventKind::MouseMove) && k <= static_cast<int32_t>(EventKind::ScrollWheel);
-}
-
 }  // namespace
 
 void Control::AttachEvent(EventKind kind, EventHandlerFn handler) { handlers[kind].Append(std::move(handler)); }
@@ -76,7 +71,7 @@ bool Control::IsOnHoverChain() const {
 }
 
 void Control::HandleEvent(EventArgs& event) {
-  if (!AcceptsMouse() && IsMouseKind(event.kind)) {
+  if (!AcceptsMouse() && IsMouseEvent(event.kind)) {
     BubbleToParent(event);
     return;
   }

@@ -62,6 +62,12 @@ enum class EventKind : int32_t {
 // The kinds below this one are the window's own notices to a control; no handler sees them.
 inline bool IsInternalEvent(EventKind kind) { return static_cast<int32_t>(kind) < static_cast<int32_t>(EventKind::None); }
 
+// The mouse kinds, MouseMove to ScrollWheel: a control that refuses the mouse passes them on.
+inline bool IsMouseEvent(EventKind kind) {
+  const int32_t k = static_cast<int32_t>(kind);
+  return k >= static_cast<int32_t>(EventKind::MouseMove) && k <= static_cast<int32_t>(EventKind::ScrollWheel);
+}
+
 struct EventArgs {
   EventKind kind = EventKind::None;
   Control* sender = nullptr;

@@ -123,9 +123,14 @@ void PlaceHolder::SetFixedHeight(int32_t value, bool scale) {
 }
 
 POINT PlaceHolder::AncestorScrollOffset() const {
-  // No container of the framework scrolls its children yet; a scrolling box shifts its
-  // descendants by its scroll position here.
-  return POINT{0, 0};
+  POINT total{0, 0};
+  const PlaceHolder* node = this;
+  for (const Box* box = parent; box; node = box, box = box->parent) {
+    const POINT offset = box->ScrollOffsetOf(node);
+    total.x += offset.x;
+    total.y += offset.y;
+  }
+  return total;
 }
 
 }  // namespace ui
