@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 
+#include "platform/testing/clock.h"
 #include "platform/testing/monitors.h"
 #include "platform/testing/presented_windows.h"
 #include "platform/testing/user_input.h"
@@ -14,6 +16,7 @@
 #include "ui/controls/label.h"
 #include "ui/core/control.h"
 #include "ui/core/resource_zip.h"
+#include "ui/core/timer_service.h"
 #include "ui/core/ui_globals.h"
 
 namespace {
@@ -84,6 +87,7 @@ class MainLayoutTest : public uihookstest::UiHooksTest {
 TEST_F(MainLayoutTest, TheCarriedLayoutBuildsWithTheThemesFontsColoursAndClasses) {
   StartUi(L"en");
   ASSERT_TRUE(ui::ResourceZip::IsOpen());
+  platform::testing::ManualClock clock;  // the window fades in on it
   Open();
   const RECT rect = WindowRect();
   EXPECT_EQ(rect.right - rect.left, kWidth);
@@ -106,7 +110,13 @@ TEST_F(MainLayoutTest, TheCarriedLayoutBuildsWithTheThemesFontsColoursAndClasses
   // The web views are the main window's own controls: a plain skinned window skips them.
   EXPECT_EQ(window_->ControlByName(L"webview"), nullptr);
 
-  // What a person sees: the theme's colours, painted.
+  // What a person sees once the window has faded in: the theme's colours, painted.
+  for (int frame = 0; frame < 100; ++frame) {
+    clock.Advance(std::chrono::milliseconds(16));
+    ui::TimerService::Instance().Poll();
+  }
+  Paint();
+  ASSERT_EQ(platform::testing::ReadPresentedWindow(hwnd_)->alpha, 255);
   EXPECT_EQ(SeenAt(POINT{kPad + 600, kPad + 300}), ui::UiGlobals::ColorByName(L"dark_gray"));
   const POINT gameCorner = {gameButton->GetPosition().left + 8, gameButton->GetPosition().top + 8};
   EXPECT_EQ(SeenAt(gameCorner), ui::UiGlobals::ColorByName(L"accent"));
