@@ -1,10 +1,13 @@
 #include "launcher/windows/ui_hooks.h"
 
+#include <windows.h>
+
 #include <memory>
 #include <string>
 
 #include "base/text_encoding.h"
 #include "ui/controls/control_tags.h"
+#include "ui/controls/window_impl_base.h"
 #include "ui/core/language_table.h"
 #include "ui/core/resource_zip.h"
 #include "ui/core/ui_globals.h"
@@ -42,6 +45,12 @@ void InstallUiHooks(LauncherData& model, ModelHooks& modelHooks, LauncherHooks& 
   modelHooks.closeResourceZip = [] { UiGlobals::CloseResourceZip(); };
   modelHooks.openResourceZipFile = [](const std::wstring& path) { return ResourceZip::OpenFile(path); };
   modelHooks.openResourceZipMemory = [](const void* data, size_t size) { return ResourceZip::OpenMemory(data, size); };
+
+  // A window whose layout cannot be built tells the user which file, with no owner: the
+  // window that would have owned it may be the one that failed.
+  ui::WindowImplBase::errorBox = [](const std::wstring& text, const std::wstring& caption) {
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR);
+  };
 
   launcherHooks.initializeUi = [](const std::wstring& folder, const std::wstring& themeFolder,
                                   const std::wstring& languageCode) {

@@ -19,6 +19,7 @@
 #include "win/resources.h"
 #include "win/modules.h"
 #include "win/window.h"
+#include "win/dialogs.h"
 #include "win/cursors.h"
 #include "win/geometry.h"
 #include "win/monitors.h"

@@ -15,6 +15,11 @@ inline constexpr const char* kShellExecuteKind = "execute";
 // The kind of the records of SHChangeNotify; their fields are the event and the flags (decimal)
 // and the two items (the text of a path item, else empty).
 inline constexpr const char* kChangeNotifyKind = "change";
+// The kind of the records of MessageBoxW; their fields are the owner (its handle value in
+// decimal), the caption, the text, the buttons (their labels joined by blanks: "OK",
+// "Yes No"), the icon ("error", "question", "warning",
+// "information" or empty) and the button pressed (its ID, decimal).
+inline constexpr const char* kMessageBoxKind = "messagebox";
 
 struct ShellLogRecord {
   // What kind of request it was ("execute" for ShellExecuteW).

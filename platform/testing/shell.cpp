@@ -9,6 +9,11 @@ namespace {
 
 constexpr size_t kExecuteFields = 6;
 constexpr size_t kChangeFields = 4;
+constexpr size_t kMessageBoxFields = 6;
+
+HWND WindowFromField(const std::wstring& field) {
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(field)));
+}
 
 }  // namespace
 
@@ -17,7 +22,7 @@ std::vector<ShellExecution> ShellExecutions() {
   for (const ShellLogRecord& record : ReadShellLog()) {
     if (record.kind != kShellExecuteKind || record.fields.size() != kExecuteFields) continue;
     ShellExecution execution;
-    execution.window = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(record.fields[0])));
+    execution.window = WindowFromField(record.fields[0]);
     execution.verb = record.fields[1];
     execution.file = record.fields[2];
     execution.parameters = record.fields[3];
@@ -36,6 +41,16 @@ std::vector<ShellChange> ShellChanges() {
                        record.fields[2], record.fields[3]});
   }
   return changes;
+}
+
+std::vector<MessageBoxShown> MessageBoxesShown() {
+  std::vector<MessageBoxShown> boxes;
+  for (const ShellLogRecord& record : ReadShellLog()) {
+    if (record.kind != kMessageBoxKind || record.fields.size() != kMessageBoxFields) continue;
+    boxes.push_back({WindowFromField(record.fields[0]), record.fields[1], record.fields[2], record.fields[3],
+                     record.fields[4], std::stoi(record.fields[5])});
+  }
+  return boxes;
 }
 
 }  // namespace platform::testing

@@ -36,4 +36,20 @@ struct ShellChange {
 // The SHChangeNotify calls of every process of the session, oldest first.
 std::vector<ShellChange> ShellChanges();
 
+// One MessageBoxW box as a person saw it, and the button the simulated user pressed (the box's
+// default button).
+struct MessageBoxShown {
+  HWND owner = nullptr;
+  std::wstring caption;
+  std::wstring text;
+  std::wstring buttons;  // the labels joined by blanks: "OK", "Yes No"
+  std::wstring icon;     // "error", "question", "warning", "information" or empty
+  int answer = 0;
+
+  bool operator==(const MessageBoxShown&) const = default;
+};
+
+// The MessageBoxW boxes of every process of the session, oldest first.
+std::vector<MessageBoxShown> MessageBoxesShown();
+
 }  // namespace platform::testing

@@ -12,6 +12,8 @@
 
 #include "base/text_encoding.h"
 #include "launcher/core/language_codes.h"
+#include "platform/testing/shell.h"
+#include "tests/launcher_windows/ui_hooks_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/zip_bytes.h"
 #include "ui/core/control_factory.h"
@@ -24,9 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using ui::LanguageTable;
 using ui::ResourceZip;
-
-constexpr const wchar_t* kResourceFolder = L"resources\\";
-constexpr const wchar_t* kThemeFolder = L"themes\\default";
+using uihookstest::ThemeWindow;
+using uihookstest::UiHooksTest;
 
 std::string SourceResources() { return std::string(CORVANTH_SOURCE_DIR) + "/resources"; }
 
@@ -38,27 +39,6 @@ std::shared_ptr<const ui::LanguageTexts> SourceLanguage(const char* code) {
   return table.Snapshot();
 }
 
-class UiHooksTest : public testing::Test {
- protected:
-  void SetUp() override {
-    InstallUiHooks(model_, modelHooks_, launcherHooks_);
-    model_.SetHooks(modelHooks_);
-  }
-  void TearDown() override {
-    launcherHooks_.shutdownUi();
-    LanguageTable::Instance().Clear();
-    LanguageTable::Instance().SetLanguage(L"");
-  }
-
-  void StartUi(const wchar_t* code) {
-    model_.OpenResourceZip();
-    launcherHooks_.initializeUi(kResourceFolder, kThemeFolder, code);
-  }
-
-  LauncherData model_;
-  ModelHooks modelHooks_;
-  LauncherHooks launcherHooks_;
-};
 
 TEST_F(UiHooksTest, TheCarriedArchiveIsOpenedAndEveryLanguageReadFromIt) {
   StartUi(L"en");
@@ -166,6 +146,30 @@ TEST_F(UiHooksTest, TheFrameworkStartsFromTheArchiveAndReloadsInAnotherLanguage)
   EXPECT_EQ(model_.UiLanguage(), L"ja");
   EXPECT_EQ(model_.LanguageText(L"STRING_CANCEL"), L"キャンセル");
   EXPECT_EQ(ui::UiGlobals::ColorByName(L"textdefaultcolor"), 0xff333333u) << "global.xml is built again";
+}
+
+
+// A layout that cannot be read (a broken one in a replaced "resources.zip", a missing one)
+// creates no window and tells the user which file, in a system error box.
+TEST_F(UiHooksTest, ALayoutThatCannotBeBuiltShowsTheErrorBoxAndCreatesNoWindow) {
+  const std::string outside =
+      ziptest::Build({ziptest::File("resources/lang/en.ini", "STRING_CONFIRM = Confirm\n"),
+                      ziptest::File("resources/themes/default/broken/skin.xml", "<Window size=\"10,10\"><Box></Window>"),
+                      ziptest::File("resources/themes/default/empty/skin.xml", "")});
+  testsupport::WriteFileBytes("resources.zip", outside);
+  fs::create_directory("update");
+  StartUi(L"en");
+  ASSERT_TRUE(ResourceZip::IsOpen());
+  std::vector<platform::testing::MessageBoxShown> expected;
+  for (const wchar_t* folder : {L"broken", L"empty", L"missing"}) {
+    auto* window = new ThemeWindow(folder);  // deletes itself when its creation fails
+    EXPECT_EQ(window->CreateNative(nullptr, L"", WS_POPUP, 0, false, RECT{0, 0, 100, 100}), nullptr) << folder;
+    expected.push_back({nullptr, L"Vantry", std::wstring(L"Failed to load xml file ") + folder + L"\\skin.xml", L"OK",
+                        L"error", IDOK});
+  }
+  EXPECT_EQ(platform::testing::MessageBoxesShown(), expected);
+  EXPECT_TRUE(ui::UiGlobals::liveWindows.empty());
+  EXPECT_EQ(model_.LanguageText(L"STRING_CONFIRM"), L"Confirm");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/testing/monitors.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/zip_bytes.h"
 #include "tests/ui_core/ui_test_support.h"
@@ -304,6 +306,92 @@ TEST_F(LayoutBuilderTest, WindowRootAttributesSetTheWindowsSizesAndShadow) {
   EXPECT_FALSE(window.Shadow().defaultImage);
   dpi.SetDpi(96);
   dpi.SetEnabled(wasEnabled);
+}
+
+// A dialog over the main window takes the main window's size: the owner is found above a
+// child window of it, its shadow is left out and the dialog's own shadow put round.
+TEST_F(LayoutBuilderTest, ExpandSizesTheWindowAfterItsOwnersTopmostLiveAncestor) {
+  uitest::TestWindow main;  // 800 x 600
+  main.SetShadowAttached(true);  // the default padding of 14 on each side
+  HWND child = CreateWindowExW(0, L"UiCoreTestWindow", L"", WS_CHILD, 0, 0, 100, 100, main.GetHWND(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(child, nullptr);
+  HWND stranger = CreateWindowExW(0, L"UiCoreTestWindow", L"", 0, 0, 0, 300, 200, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+  struct Case {
+    const char* name;
+    HWND owner;
+    bool shadow;
+    const wchar_t* attributes;
+    SIZE initial;
+    SIZE previous;
+  };
+  const Case cases[] = {
+      // The dialog of the main window: its former size is kept as the previous size.
+      {"dialog over main", main.GetHWND(), false, L"size=\"504,320\" expand=\"0,0\" edging=\"20,20,20,20\"",
+       {800 - 28, 600 - 28}, {504, 320}},
+      {"owned by a child of main", child, false, L"expand=\"0,0\"", {800 - 28, 600 - 28}, {0, 0}},
+      {"less the amounts, own shadow added", main.GetHWND(), true, L"size=\"10,10\" expand=\"40,30\"",
+       {800 - 28 - 40 + 28, 600 - 28 - 30 + 28}, {10 + 28, 10 + 28}},
+      {"amounts beyond the owner", main.GetHWND(), false, L"expand=\"5000,-1\"", {0, 600 - 28 + 1}, {0, 0}},
+      {"owner not a live window", stranger, false, L"size=\"504,320\" expand=\"0,0\"", {504, 320}, {0, 0}},
+      {"no owner", nullptr, false, L"size=\"504,320\" expand=\"0,0\"", {504, 320}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uitest::TestWindow dialog(c.owner);
+    dialog.SetShadowAttached(c.shadow);
+    BuildText(std::wstring(L"<Window ") + c.attributes + L"/>", &dialog);
+    EXPECT_EQ(dialog.Sizes().initial.cx, c.initial.cx);
+    EXPECT_EQ(dialog.Sizes().initial.cy, c.initial.cy);
+    EXPECT_EQ(dialog.Sizes().previousInitial.cx, c.previous.cx);
+    EXPECT_EQ(dialog.Sizes().previousInitial.cy, c.previous.cy);
+    // Without a root control yet, the native window follows, as far as the system lets it.
+    RECT rect = {};
+    GetWindowRect(dialog.GetHWND(), &rect);
+    EXPECT_EQ(rect.right - rect.left, std::max<LONG>(c.initial.cx, GetSystemMetrics(SM_CXMINTRACK)));
+    EXPECT_EQ(rect.bottom - rect.top, c.initial.cy);
+  }
+  DestroyWindow(stranger);
+}
+
+// "heightpercent" takes a share of the work area of the window's monitor, within the limits,
+// the shadow kept out of the share and put round the result.
+TEST_F(LayoutBuilderTest, HeightPercentTakesAShareOfTheWorkAreaWithinTheLimits) {
+  platform::testing::ScopedMonitors monitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1000}, 96}});
+  struct Case {
+    const char* name;
+    bool shadow;
+    const wchar_t* attributes;
+    SIZE initial;
+  };
+  const Case cases[] = {
+      {"half", false, L"size=\"400,300\" heightpercent=\"0.5\"", {400, 500}},
+      {"truncated", false, L"size=\"400,300\" heightpercent=\"0.3333\"", {400, 333}},
+      {"raised to the minimum", false, L"mininfo=\"0,600\" size=\"400,300\" heightpercent=\"0.5\"", {400, 600}},
+      {"lowered to the maximum", false, L"maxinfo=\"0,450\" size=\"400,300\" heightpercent=\"0.5\"", {400, 450}},
+      {"limits without the shadow", true, L"mininfo=\"0,600\" size=\"400,300\" heightpercent=\"0.5\"",
+       {400 + 28, 600 + 28}},
+      {"shadow round the share", true, L"size=\"400,300\" heightpercent=\"0.5\"", {400 + 28, 500 + 28}},
+      {"no width yet", true, L"heightpercent=\"0.5\"", {28, 500 + 28}},
+      {"negative", false, L"size=\"400,300\" heightpercent=\"-2\"", {400, 0}},
+      {"not a number", false, L"size=\"400,300\" heightpercent=\"nan\"", {400, 0}},
+      {"huge", false, L"size=\"400,300\" heightpercent=\"1e300\"", {400, INT32_MAX / 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uitest::TestWindow window;
+    window.SetShadowAttached(c.shadow);
+    BuildText(std::wstring(L"<Window ") + c.attributes + L"/>", &window);
+    EXPECT_EQ(window.Sizes().initial.cx, c.initial.cx);
+    EXPECT_EQ(window.Sizes().initial.cy, c.initial.cy);
+  }
+  uitest::TestWindow window;
+  BuildText(L"<Window size=\"400,300\" heightpercent=\"0.5\"/>", &window);
+  EXPECT_EQ(window.Sizes().previousInitial.cy, 300) << "the size it replaced";
+  RECT rect = {};
+  GetWindowRect(window.GetHWND(), &rect);
+  EXPECT_EQ(rect.bottom - rect.top, 500);
 }
 
 TEST_F(LayoutBuilderTest, BuildingIntoABoxConfiguresTheBoxAndFillsIt) {

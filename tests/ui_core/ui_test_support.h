@@ -26,14 +26,15 @@ namespace uitest {
 // client coordinates.
 class TestWindow : public ui::Window {
  public:
-  TestWindow() {
+  // With an owner, the window is a top-level window that the owner owns.
+  explicit TestWindow(HWND owner = nullptr) {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &DefWindowProcW;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"UiCoreTestWindow";
     RegisterClassExW(&windowClass);
-    HWND hwnd = CreateWindowExW(0, L"UiCoreTestWindow", L"", 0, 0, 0, 800, 600, nullptr, nullptr,
+    HWND hwnd = CreateWindowExW(0, L"UiCoreTestWindow", L"", 0, 0, 0, 800, 600, owner, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     AttachNativeHandle(hwnd);
     SetShadowAttached(false);

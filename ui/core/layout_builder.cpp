@@ -1,6 +1,9 @@
 #include "ui/core/layout_builder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cwchar>
 #include <cwctype>
 #include <memory>
 #include <utility>
@@ -145,13 +148,73 @@ RECT ScaledRect(const std::wstring& value) {
   return rect;
 }
 
-// The attributes of a "Window" root. Sizing after the owner ("expand") and after the monitor
-// ("heightpercent") is left to the windows that need it.
+namespace {
+
+// The live window at the top of the chain above this window's owner, or null: a dialog over
+// a child of the main window sizes itself after the main window.
+Window* TopOwnerWindow(const Window& window) {
+  HWND top = GetWindow(window.GetHWND(), GW_OWNER);
+  if (!top) return nullptr;
+  // Bounded: the chain is short, and a broken one must not hold the UI thread.
+  for (int depth = 0; depth < 64; ++depth) {
+    HWND parent = GetParent(top);
+    if (!parent) break;
+    top = parent;
+  }
+  for (Window* live : UiGlobals::liveWindows) {
+    if (live->GetHWND() == top) return live;
+  }
+  return nullptr;
+}
+
+// "expand": the owner's outer size without its shadow, less the given amounts (not scaled).
+// A dialog covering its owner keeps its former size as the content size.
+void ExpandToOwner(Window& window, const std::wstring& value) {
+  const Window* owner = TopOwnerWindow(window);
+  if (!owner) return;
+  RECT outer = {};
+  GetWindowRect(owner->GetHWND(), &outer);
+  const RECT ownerPadding = WindowPadding(*owner);
+  const POINT less = ParsePointList(value);
+  // 64-bit, so that hostile amounts cannot overflow; an owner smaller than them gives 0.
+  const int64_t width = int64_t{outer.right} - outer.left - ownerPadding.left - ownerPadding.right - less.x;
+  const int64_t height = int64_t{outer.bottom} - outer.top - ownerPadding.top - ownerPadding.bottom - less.y;
+  window.SetInitialSize(static_cast<int32_t>(std::clamp<int64_t>(width, 0, INT32_MAX / 2)),
+                        static_cast<int32_t>(std::clamp<int64_t>(height, 0, INT32_MAX / 2)), false);
+}
+
+// "heightpercent": a share of the height of the monitor's work area, within the window's
+// limits; the width stays.
+void HeightFromMonitor(Window& window, const std::wstring& value) {
+  double fraction = std::wcstod(value.c_str(), nullptr);
+  // A negative, infinite or not-a-number share gives no height rather than an undefined one.
+  if (!(fraction >= 0) || !std::isfinite(fraction)) fraction = 0;
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(window.GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const double work = static_cast<double>(monitor.rcWork.bottom) - monitor.rcWork.top;
+  int64_t height = static_cast<int64_t>(std::min(work * fraction, double{INT32_MAX / 2}));
+  const WindowSizes& sizes = window.Sizes();
+  const RECT padding = WindowPadding(window);
+  if (sizes.minimum.cy != 0) height = std::max<int64_t>(height, sizes.minimum.cy - padding.top - padding.bottom);
+  if (sizes.maximum.cy != 0) height = std::min<int64_t>(height, sizes.maximum.cy - padding.top - padding.bottom);
+  // SetInitialSize puts the padding back: a width of 0 becomes the padding alone.
+  const int32_t width = sizes.initial.cx == 0 ? 0 : sizes.initial.cx - padding.left - padding.right;
+  window.SetInitialSize(width, static_cast<int32_t>(std::max<int64_t>(height, 0)), false);
+}
+
+}  // namespace
+
+// The attributes of a "Window" root.
 void ApplyWindowAttribute(Window& window, const std::wstring& name, const std::wstring& value) {
   WindowSizes& sizes = window.Sizes();
   if (name == L"size") {
     const POINT size = ParsePointList(value);
     window.SetInitialSize(size.x, size.y, true);
+  } else if (name == L"expand") {
+    ExpandToOwner(window, value);
+  } else if (name == L"heightpercent") {
+    HeightFromMonitor(window, value);
   } else if (name == L"edging") {
     sizes.edging = ScaledRect(value);
   } else if (name == L"sizebox") {
