@@ -204,6 +204,20 @@ TEST_F(AnimationRuns, ACompletionCallbackMayStartTheNextRun) {
   EXPECT_EQ(player_.currentValue, 0);
 }
 
+// A scroll clamped at its end stops and resets its line animation from the last frame: the
+// reset run is over, and its completion callback is not called.
+TEST_F(AnimationRuns, ARunResetByItsLastFrameDoesNotComplete) {
+  player_.frameCallback = [&](int32_t value) {
+    got_.frames.push_back(value);
+    if (value == 100) player_.StopAndReset();
+  };
+  player_.Start();
+  RunTo(clock_, now_, 200);
+  EXPECT_EQ(got_.EndFrames(100), 1);
+  EXPECT_EQ(got_.completions, 0);
+  EXPECT_FALSE(player_.playing);
+}
+
 TEST(AnimationCompletion, ACallbackThatDestroysThePlayerEndsTheRunQuietly) {
   platform::testing::ManualClock clock;
   auto player = std::make_unique<ui::AnimationPlayer>();

@@ -121,7 +121,9 @@ void AnimationPlayerBase::ReachEnd() {
   std::weak_ptr<zbase::WeakFlag> self = ShareWeakFlag();
   if (frameCallback) {
     frameCallback(endValue);
-    if (self.expired()) return;
+    // The last frame may have stopped and reset the run (a scroll clamped at its end does):
+    // a reset run has nothing left to complete.
+    if (self.expired() || !playing) return;
   }
   currentValue = endValue;
   Complete();
