@@ -17,7 +17,6 @@
 
 #include "base/md5.h"
 #include "launcher/core/launcher_message.h"
-#include "launcher/windows/box_window.h"
 #include "launcher/windows/msg_box.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
@@ -327,7 +326,8 @@ TEST_F(GameRoadTest, AfterTheServerDiesTheRetryFinishesTheInstall) {
       << "the failure offers a retry";
   EXPECT_FALSE(fs::exists(record_)) << "no game without its files";
   StartServer(port);
-  PostMessageW(box, WM_COMMAND, kBoxYes, 0);
+  // Enter on the focused "btn_yes", "Retry".
+  PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
   ExpectGameStarted();
   ExpectInstalled("1_0_0");
   StopLauncher(window);
