@@ -47,6 +47,7 @@ void OptionsBox::AddOptions(ui::Box& list) {
       delete option;
       continue;
     }
+    option->ApplyClassNames(kOptionWindowClass);
     option->SetSelected(index == selected_, false);
     option->SetDataIdUtf8(std::to_string(index));
     option->AttachEvent(ui::EventKind::Select, BindWeak([this](ui::EventArgs* event) {

@@ -22,6 +22,9 @@ class OptionsBox : public LauncherDialog {
   static constexpr const wchar_t* kLayoutFile = L"skin.xml";
   // The class that gives each option its radio images, font and padding.
   static constexpr const wchar_t* kOptionClass = L"btn_radio";
+  // The window's own class for the options, applied once they are in the window, so the layout
+  // can fit them to its panel.
+  static constexpr const wchar_t* kOptionWindowClass = L"option_on_panel";
 
   // The options are language keys when `optionsAreIds` is set, else literal texts; `selected`
   // is the option chosen until the user picks another.

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 #include "launcher/windows/options_box.h"
 #include "launcher/windows/ui_hooks.h"
 #include "platform/testing/clock.h"
+#include "platform/testing/presented_windows.h"
 #include "platform/testing/user_input.h"
 #include "tests/launcher_windows/ui_thread.h"
 #include "tests/platform/window_helpers.h"
@@ -95,9 +98,20 @@ class BoxesTest : public testing::Test {
   HWND WaitForBox(const wchar_t* className) {
     HWND box = nullptr;
     Eventually([&] { return (box = FindWindowW(className, nullptr)) != nullptr; });
-    // Its first paint has arranged the controls.
+    // Its first paint has arranged the controls; then its fade-in runs to the end.
     ui_.RunAndWait([] { input::PumpMessages(); });
+    LetTimePass();
     return box;
+  }
+
+  // The timer service's own window belongs to the first thread that used it, so the UI thread
+  // polls it itself.
+  void LetTimePass() {
+    clock_.Advance(1s);
+    ui_.RunAndWait([] {
+      ui::TimerService::Instance().Poll();
+      input::PumpMessages();
+    });
   }
 
   // Runs `work` with the window's object on the UI thread.
@@ -132,15 +146,10 @@ class BoxesTest : public testing::Test {
     ui_.RunAndWait();
   }
 
-  // Lets the fade-out end; the box's window is then gone. The timer service's own window
-  // belongs to the first thread that used it, so the UI thread polls it itself.
+  // Lets the fade-out end; the box's window is then gone.
   bool FadeOut(HWND box) {
-    clock_.Advance(1s);
     return Eventually([&] {
-      ui_.RunAndWait([] {
-        ui::TimerService::Instance().Poll();
-        input::PumpMessages();
-      });
+      LetTimePass();
       return !IsWindow(box);
     });
   }
@@ -238,7 +247,10 @@ TEST_F(BoxesTest, EveryAnswerArrivesOnceOnTheUiThread) {
     }
     Settle();
     EXPECT_TRUE(IsWindowEnabled(mainWindow_));
-    EXPECT_EQ(input::FocusWindowOf(uiThread_), mainWindow_);
+    // A double click's second press lands on the fading box and activates it again.
+    if (c.way != kDoubleClickYes) {
+      EXPECT_EQ(input::FocusWindowOf(uiThread_), mainWindow_);
+    }
     // Still fading: everything else the user does now answers nothing.
     ASSERT_TRUE(IsWindow(box));
     input::Click(yes);
@@ -386,3 +398,80 @@ TEST_F(BoxesTest, TheOptionsBoxAnswersTheChosenOptionOnceOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every control of the tree below `control` lies inside `room`; the first that does not, by name.
+std::string FirstOutside(ui::Control* control, const RECT& room) {
+  auto* box = dynamic_cast<ui::Box*>(control);
+  if (!box) return std::string();
+  for (int32_t i = 0; i < box->GetCount(); ++i) {
+    ui::Control* child = box->GetItemAt(i);
+    if (!child->IsVisible()) continue;
+    const RECT rect = child->GetPosition();
+    if (rect.left < room.left || rect.top < room.top || rect.right > room.right || rect.bottom > room.bottom) {
+      return std::string(child->name.begin(), child->name.end()) + " at " + std::to_string(rect.left) + "," +
+             std::to_string(rect.top) + "," + std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+    }
+    const std::string inner = FirstOutside(child, room);
+    if (!inner.empty()) return inner;
+  }
+  return std::string();
+}
+
+const char* const kAllLanguages[] = {"en", "zh_CN", "ja", "ko", "zh_TW", "vi", "fr", "id", "it",
+                                     "es", "tr", "th", "pt_BR", "ar", "ru", "de", "pl", "ms"};
+
+}  // namespace
+
+// In every language both boxes keep their texts and buttons inside the panel, within its
+// padding: a long translation grows a label or a button, never past the panel's edge. With
+// CORVANTH_BOX_PNG_DIR set, each box is also written there as "<class>-<language>.png" for a
+// person to look at.
+TEST_F(BoxesTest, EveryLanguageFitsThePanel) {
+  const char* pngDir = std::getenv("CORVANTH_BOX_PNG_DIR");
+  const auto check = [&](HWND box, const std::string& name) {
+    ui_.RunAndWait([&] {
+      for (ui::Window* live : ui::UiGlobals::liveWindows) {
+        if (live->GetHWND() != box) continue;
+        auto* root = dynamic_cast<ui::Box*>(live->GetRoot());
+        ASSERT_NE(root, nullptr);
+        auto* panel = dynamic_cast<ui::Box*>(root->GetItemAt(0));
+        ASSERT_NE(panel, nullptr);
+        const RECT room = panel->GetContentRect();
+        EXPECT_EQ(FirstOutside(panel, room), "") << name << " in " << room.left << "," << room.top << ","
+                                                 << room.right << "," << room.bottom;
+      }
+    });
+    if (pngDir) {
+      EXPECT_TRUE(input::WritePresentedPng(box, std::string(pngDir) + "/" + name + ".png"));
+    }
+  };
+  for (const char* code : kAllLanguages) {
+    SCOPED_TRACE(code);
+    const std::wstring language(code, code + std::strlen(code));
+    ui_.RunAndWait([&] { model_.ApplyLanguageChange(language); });
+    MessageBoxRequest request;
+    request.titleKey = L"STRING_NOTICE";
+    request.contentKey = L"STRING_CLOSE_CONFIRM_FOR_DOWNLOAD";
+    request.detailText = L"https://127.0.0.1:8080/gate/get/urls?key=WIN10VN_1_0_0";
+    request.noKey = L"STRING_CANCEL";
+    request.yesKey = L"STRING_DOWNLOAD_CONTINUE";
+    model_.ShowMessageBox(request);
+    HWND box = WaitForBox(MsgBox::kClassName);
+    ASSERT_NE(box, nullptr);
+    check(box, std::string("MsgBox-") + code);
+    input::TypeKey(VK_ESCAPE);
+    Settle();
+    ASSERT_TRUE(FadeOut(box));
+
+    model_.ShowOptionsBox(L"STRING_SHUT_OPTION_NOTICE", L"shutdown_options",
+                          {L"STRING_SHUT_OPTION_TRAYICON", L"STRING_SHUT_OPTION_EXIT"}, L"STRING_CONFIRM", nullptr);
+    box = WaitForBox(OptionsBox::kClassName);
+    ASSERT_NE(box, nullptr);
+    check(box, std::string("OptionsBox-") + code);
+    input::TypeKey(VK_ESCAPE);
+    Settle();
+    ASSERT_TRUE(FadeOut(box));
+  }
+}
