@@ -30,6 +30,9 @@ bool LauncherDialog::OpenOver(HWND owner, const wchar_t* windowName, ResultCallb
   }
   CenterOverOwner();
   Show(true, true);
+  // Painted at once: its controls are arranged before any input that follows reaches them (a
+  // layered window's paint request waits behind the input in its queue).
+  PaintWindow();
   return true;
 }
 
