@@ -23,6 +23,7 @@
 #include "launcher/update/pre_download_state.h"
 #include "launcher/update/prepare_state.h"
 #include "launcher/windows/box_presenter.h"
+#include "launcher/windows/first_install.h"
 #include "launcher/windows/main_form.h"
 #include "launcher/windows/ui_hooks.h"
 
@@ -48,7 +49,10 @@ void StopBrowserPlatform() {
 }
 
 void CreateMainWindow(LauncherData& model) {
-  if (MainForm* form = MainForm::Create(model)) form->Show();
+  MainForm* form = MainForm::Create(model);
+  if (!form) return;
+  form->Show();
+  OfferFirstInstall(model, form->handle());
 }
 
 ModelHooks ProgramModelHooks(LauncherData& model) {

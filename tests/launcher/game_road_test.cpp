@@ -18,9 +18,11 @@
 #include "base/md5.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/windows/msg_box.h"
+#include "launcher/windows/setup_path_form.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
 #include "platform/testing/files.h"
+#include "platform/testing/folder_picker.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/http_server.h"
@@ -535,4 +537,65 @@ TEST_F(GameRoadTest, TheLowDiskQuestionAnsweredInItsBoxDecidesTheUpdate) {
       EXPECT_EQ(FileBytes(game_ + "/version_map.txt"), FileBytes(content_ + "/game/1_0_0/version_map.txt"));
     }
   }
+}
+
+// A first run asks where the game goes: the install-path dialog opens over the main window, the
+// folder picker chooses a parent folder, and Install puts the game into "Corvanth Game" inside
+// it, the choice kept in the user settings. The game is installed, not started.
+TEST_F(GameRoadTest, AFirstRunInstallsIntoTheFolderChosenInTheInstallPathDialog) {
+  namespace user = platform::testing;
+  Offer("1_0_0");
+  user::SetDiskSpace(L'Z', int64_t{64} << 30, int64_t{32} << 30);
+  const std::string parent = testsupport::TestDir() + "/games";
+  fs::create_directories(parent);
+  const std::string defaultFolder = game_;
+  game_ = parent + "/" + kGameFolderName;
+
+  launcher_ = std::make_unique<LauncherProcess>();
+  HWND window = launchertest::WaitForLauncherWindow();
+  ASSERT_NE(window, nullptr);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (dialog = FindWindowW(SetupPathForm::kClassName, nullptr)) != nullptr; }));
+  ASSERT_TRUE(Eventually([&] { return IsWindowVisible(dialog) && !IsWindowEnabled(window); }))
+      << "the dialog is modal over the main window";
+  SendMessageW(dialog, WM_NULL, 0, 0);
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), window);
+
+  // A click on "Change", where the dialog's layout puts it (themes/default/setup): 122 x 40 at
+  // (426, 130) of the 584 x 420 English dialog.
+  user::ChooseFolderInPicker(platform::WindowsPathFromHost(parent));
+  const LPARAM change = MAKELPARAM(487, 150);
+  PostMessageW(dialog, WM_MOUSEMOVE, 0, change);
+  PostMessageW(dialog, WM_LBUTTONDOWN, MK_LBUTTON, change);
+  PostMessageW(dialog, WM_LBUTTONUP, 0, change);
+  std::vector<user::FolderPickerShown> pickers;
+  ASSERT_TRUE(Eventually([&] {
+    pickers = user::FolderPickersShown();
+    return !pickers.empty() && pickers.back().closed;
+  }));
+  ASSERT_EQ(pickers.size(), 1u);
+  EXPECT_EQ(pickers[0].owner, dialog);
+  EXPECT_EQ(pickers[0].title, L"Select the game folder");
+  EXPECT_EQ(pickers[0].flags, 0x43u);
+  EXPECT_EQ(pickers[0].answer, L"folder");
+
+  // The chosen folder is the game folder at once, before Install.
+  const std::string chosen = platform::Utf8FromWide(platform::WindowsPathFromHost(game_));
+  EXPECT_TRUE(Eventually([&] {
+    Json::Value settings;
+    Json::CharReaderBuilder reader;
+    std::string errors;
+    std::istringstream text(FileBytes("save/EnvConfig.json"));
+    return Json::parseFromStream(reader, text, &settings, &errors) && settings["gamePath"].asString() == chosen;
+  }));
+
+  PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(Eventually([&] {
+    return Md5OfFile(game_ + "/version_map.txt") == Md5OfFile(content_ + "/game/1_0_0/version_map.txt");
+  }));
+  ExpectInstalled("1_0_0");
+  EXPECT_TRUE(IsWindowEnabled(window)) << "the main window is given back";
+  EXPECT_FALSE(fs::exists(defaultFolder)) << "nothing went into the default folder";
+  EXPECT_FALSE(fs::exists(record_)) << "the game is installed, not started";
+  StopLauncher(window);
 }

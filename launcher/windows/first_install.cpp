@@ -1,0 +1,50 @@
+#include "launcher/windows/first_install.h"
+
+#include "base/folders.h"
+#include "base/thread_registry.h"
+#include "base/time_delta.h"
+#include "launcher/core/launcher_data.h"
+#include "launcher/update/state.h"
+#include "launcher/windows/setup_path_form.h"
+
+namespace {
+
+// How often a waiting install looks whether the launcher's own check has ended.
+constexpr zbase::TimeDelta kIdlePollPeriod = zbase::TimeDelta::FromMilliseconds(100);
+
+// No check runs that a new game check would replace: no state, or the game stage's idle or
+// failure state.
+bool UpdateMachineIdle(const LauncherData& model) {
+  if (!model.stateMachineStarted) return false;
+  const StateSummary current = model.CurrentStateSummary();
+  if (current.id == kNoState) return true;
+  if (current.stage == kLauncherStage) return false;
+  return current.id < kPrepareStateId || current.id > kApplyUpdateStateId;
+}
+
+void StartInstallWhenIdle(LauncherData& model) {
+  if (!UpdateMachineIdle(model)) {
+    ThreadRegistry::PostTaskAfter(kMainThreadId, [&model] { StartInstallWhenIdle(model); }, kIdlePollPeriod);
+    return;
+  }
+  model.StartGameCheck(false, false);
+  model.ReportLauncherDetail("14", "", "", "");
+  model.ReportAttribution("click_launch_download_game", "", "", "");
+  model.ReportUiClick("click_button", "install");
+  model.ReportLauncherStep("", "", "", "", "install", false);
+}
+
+}  // namespace
+
+void OfferFirstInstall(LauncherData& model, HWND mainWindow) {
+  if (!model.firstRun || !mainWindow || model.IsGameInstalled(L"")) return;
+  SetupPathForm::Open(model, mainWindow, [&model](int result) { InstallAfterSetup(model, result); });
+}
+
+void InstallAfterSetup(LauncherData& model, int result) {
+  if (result == 0) return;
+  if (!model.CheckDiskSpaceForInstall(nullptr)) return;
+  // A folder that cannot be made is reported by the check that follows.
+  CreateDirectories(model.Settings().gamePath);
+  StartInstallWhenIdle(model);
+}
