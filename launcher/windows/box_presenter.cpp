@@ -1,7 +1,5 @@
 #include "launcher/windows/box_presenter.h"
 
-#include <memory>
-
 #include "launcher/core/launcher_data.h"
 #include "launcher/windows/msg_box.h"
 #include "launcher/windows/options_box.h"
@@ -22,9 +20,14 @@ BoxText TextOf(const std::wstring& key, const std::wstring& text) {
 }  // namespace
 
 void ShowMessageBoxRequest(const MessageBoxRequest& request) {
-  HWND owner = OwnerOf(request.owner, *request.model);
-  if (!owner) return;
-  auto box = std::make_unique<MsgBox>(*request.model);
+  LauncherData& model = *request.model;
+  HWND owner = OwnerOf(request.owner, model);
+  if (!owner) {
+    // Nothing will close a box, so nothing else would clear the mark that one is open.
+    if (!MsgBox::AnyOpen()) model.messageBoxOpen = false;
+    return;
+  }
+  auto* box = new MsgBox(model);
   box->SetTitle(TextOf(request.titleKey, request.titleText));
   box->SetContent(TextOf(request.contentKey, request.contentText));
   box->SetDetail(TextOf(request.detailKey, request.detailText));
@@ -33,14 +36,14 @@ void ShowMessageBoxRequest(const MessageBoxRequest& request) {
   } else {
     box->SetButtonTexts(request.noText, request.yesText);
   }
-  MsgBox::Show(std::move(box), owner, request.callback, request.swapButtonLooks);
+  // A box that cannot be made is deleted there, which clears the mark as well.
+  box->Show(owner, request.callback, request.swapButtonLooks);
 }
 
 void ShowOptionsBoxRequest(const OptionsBoxRequest& request) {
   HWND owner = OwnerOf(request.owner, *request.model);
   if (!owner) return;
-  auto box = std::make_unique<OptionsBox>(request.contentKey, request.groupName,
-                                          request.optionKeys, request.selected,
-                                          request.confirmKey);
-  OptionsBox::Show(std::move(box), owner, request.callback);
+  auto* box = new OptionsBox(BoxText{true, request.contentKey}, request.groupName, true, request.optionKeys,
+                             request.selected, BoxText{true, request.confirmKey});
+  box->Show(owner, request.callback);
 }

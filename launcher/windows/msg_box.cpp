@@ -2,56 +2,140 @@
 
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
-#include "launcher/windows/open_boxes.h"
+#include "ui/controls/label.h"
+#include "ui/core/event_args.h"
+#include "ui/core/state_images.h"
+
+namespace {
+
+constexpr ui::ControlState kButtonStates[] = {ui::ControlState::Normal, ui::ControlState::Hot,
+                                              ui::ControlState::Pushed, ui::ControlState::Disabled};
+
+// The image a button wears in a state, as its attribute string; empty when it has none.
+std::wstring StateImage(ui::Button& button, ui::ControlState state) {
+  ui::StateImageSet* images = button.stateImages.Group(0);
+  ui::ImageRef* image = images ? images->Find(state) : nullptr;
+  return image ? image->spec.attributeString : std::wstring();
+}
+
+}  // namespace
+
+int MsgBox::openCount_ = 0;
+
+MsgBox::MsgBox(LauncherData& model) : model_(model) { ++openCount_; }
+
+MsgBox::~MsgBox() {
+  // A box destroyed without closing (its owner went first, or it was never shown) is no longer
+  // open either.
+  if (!closed_) {
+    closed_ = true;
+    --openCount_;
+    if (openCount_ == 0) model_.messageBoxOpen = false;
+  }
+}
 
 void MsgBox::SetButtonTextIds(const std::wstring& noKey, const std::wstring& yesKey) {
-  view_.noButton = BoxText{true, noKey};
-  view_.yesButton = BoxText{true, yesKey};
+  buttonsAreIds_ = true;
+  noText_ = noKey;
+  yesText_ = yesKey;
 }
 
 void MsgBox::SetButtonTexts(const std::wstring& noText, const std::wstring& yesText) {
-  view_.noButton = BoxText{false, noText};
-  view_.yesButton = BoxText{false, yesText};
+  buttonsAreIds_ = false;
+  noText_ = noText;
+  yesText_ = yesText;
 }
 
-bool MsgBox::Show(std::unique_ptr<MsgBox> box, HWND owner, std::function<void(int)> callback,
-                  bool swapButtonLooks) {
-  box->callback_ = std::move(callback);
-  box->view_.swapButtonLooks = swapButtonLooks;
-  return Open(std::move(box), kClassName, kClassName, owner);
+bool MsgBox::Show(HWND owner, ResultCallback callback, bool swapButtonLooks) {
+  if (!OpenOver(owner, kClassName, std::move(callback))) return false;
+  if (swapButtonLooks) SwapButtonLooks();
+  return true;
 }
 
-void MsgBox::RecordView() {
-  view_.window = handle();
-  view_.owner = owner();
-  RecordOpenBox(view_);
+void MsgBox::Confirm() { Answer(1); }
+
+void MsgBox::Cancel() { Answer(0); }
+
+bool MsgBox::Close(UINT code) {
+  MarkClosed();
+  return LauncherDialog::Close(code);
 }
 
-void MsgBox::OnCommand(WPARAM command) {
-  switch (command) {
-    case kBoxYes:
-      if (!view_.yesButton.text.empty()) Answer(1);
-      break;
-    case kBoxNo:
-      if (!view_.noButton.text.empty()) Answer(0);
-      break;
-    case kBoxCloseButton:
-    case kBoxEscape:
-      Answer(0);
-      break;
-    default:
-      break;
+void MsgBox::MarkClosed() {
+  if (closed_) return;
+  closed_ = true;
+  --openCount_;
+  if (openCount_ == 0) model_.messageBoxOpen = false;
+  model_.NotifyMainWindow(LauncherMessage::RefreshTexts, 0, 0);
+}
+
+void MsgBox::OnLayoutReady() {
+  if (auto* root = dynamic_cast<ui::Box*>(GetRoot())) {
+    root->AttachBubbledEvent(ui::EventKind::Click, BindWeak([this](ui::EventArgs* event) { return OnButtonClick(event); }));
+  }
+  ShowBoxText(ControlByName(L"title"), title_);
+  ShowBoxText(ControlByName(L"content"), content_);
+  ShowBoxText(ControlByName(L"detail"), detail_);
+
+  yesButton_ = dynamic_cast<ui::Button*>(ControlByName(L"btn_yes"));
+  noButton_ = dynamic_cast<ui::Button*>(ControlByName(L"btn_no"));
+  if (!yesButton_ || !noButton_) return;
+  ShowBoxText(yesButton_, BoxText{buttonsAreIds_, yesText_});
+  ShowBoxText(noButton_, BoxText{buttonsAreIds_, noText_});
+  yesButton_->SetVisibleAnimated(!yesText_.empty());
+  noButton_->SetVisibleAnimated(!noText_.empty());
+  if (!yesText_.empty()) {
+    yesButton_->RequestFocus();
+  } else {
+    noButton_->RequestFocus();
   }
 }
 
-void MsgBox::OnSystemClose() { Answer(0); }
-
-void MsgBox::Answer(int result) {
-  PostResult(std::move(callback_), result);
-  callback_ = nullptr;
-  model_.messageBoxOpen = false;
-  if (HWND mainWindow = model_.MainWindow()) {
-    SendMessageW(mainWindow, LauncherMessage::RefreshTexts, 0, 0);
+bool MsgBox::OnButtonClick(ui::EventArgs* event) {
+  if (!event || !event->sender) return true;
+  const std::wstring& name = event->sender->name;
+  if (name == L"btn_no" || name == L"btn_close") {
+    Cancel();
+  } else if (name == L"btn_yes") {
+    Confirm();
   }
-  Close();
+  return true;
+}
+
+LRESULT MsgBox::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  if ((wParam & 0xFFF0) != SC_CLOSE) return LauncherDialog::OnSysCommand(message, wParam, lParam, handled);
+  Cancel();
+  return 0;
+}
+
+LRESULT MsgBox::OnKeyDown(UINT message, WPARAM wParam, LPARAM, bool& handled) {
+  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) Cancel();
+  // Every key goes on to the focused control as well.
+  handled = false;
+  return 0;
+}
+
+void MsgBox::SwapButtonLooks() {
+  if (!yesButton_ || !noButton_) return;
+  for (ui::ControlState state : kButtonStates) {
+    if (state == ui::ControlState::Hot) {
+      yesButton_->animator.SetFadeHot(true);
+      noButton_->animator.SetFadeHot(true);
+    }
+    const std::wstring yesImage = StateImage(*yesButton_, state);
+    const std::wstring noImage = StateImage(*noButton_, state);
+    yesButton_->stateImages.SetImage(0, state, noImage);
+    noButton_->stateImages.SetImage(0, state, yesImage);
+    const std::wstring yesColor = yesButton_->StateTextColor(state);
+    const std::wstring noColor = noButton_->StateTextColor(state);
+    yesButton_->SetStateTextColor(state, noColor);
+    noButton_->SetStateTextColor(state, yesColor);
+  }
+  for (ui::Button* button : {yesButton_, noButton_}) {
+    if (button->fixedWidth == ui::kSizeAuto || button->fixedHeight == ui::kSizeAuto) {
+      button->Relayout();
+    } else {
+      button->Invalidate();
+    }
+  }
 }

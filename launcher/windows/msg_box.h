@@ -1,46 +1,77 @@
-// The message box: a title, a content and a detail text, and the buttons "btn_no" and
-// "btn_yes", over an owner window. "btn_yes" answers 1; "btn_no", the close button, the system
-// close command and Escape answer 0. The answer is posted to the UI thread, exactly once, and
-// closing the box marks that no message box is open and tells the main window to refresh its
-// texts.
+// The launcher's message box: a title, a content text, a detail text and up to two buttons,
+// "btn_yes" and "btn_no", over an owner window. "btn_yes" answers 1; "btn_no", "btn_close",
+// Escape and the system close command answer 0 (LauncherDialog: once, on the UI thread). A
+// button without a text is hidden. Closing the box marks that no message box is open and tells
+// the main window to refresh its texts.
+//
+// The launcher never builds one directly: every box is requested through
+// LauncherData::ShowMessageBox, from any thread, and shown on the UI thread (box_presenter.h).
+// UI thread only; the object deletes itself with its window.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "launcher/windows/box_view.h"
-#include "launcher/windows/box_window.h"
+#include "launcher/windows/launcher_dialog.h"
+#include "ui/controls/button.h"
 
 class LauncherData;
 
-class MsgBox : public BoxWindow {
+class MsgBox : public LauncherDialog {
  public:
   static constexpr const wchar_t* kClassName = L"MsgBox";
+  static constexpr const wchar_t* kLayoutFolder = L"msgbox";
+  static constexpr const wchar_t* kLayoutFile = L"skin.xml";
 
-  explicit MsgBox(LauncherData& model) : model_(model) {}
+  explicit MsgBox(LauncherData& model);
 
-  void SetTitle(BoxText title) { view_.title = std::move(title); }
-  void SetContent(BoxText content) { view_.content = std::move(content); }
-  void SetDetail(BoxText detail) { view_.detail = std::move(detail); }
-  // The two buttons' texts as language-table keys; an empty one hides its button.
+  void SetTitle(BoxText title) { title_ = std::move(title); }
+  void SetContent(BoxText content) { content_ = std::move(content); }
+  void SetDetail(BoxText detail) { detail_ = std::move(detail); }
+  // The buttons' texts as language-table keys; an empty one hides its button.
   void SetButtonTextIds(const std::wstring& noKey, const std::wstring& yesKey);
-  // The two buttons' texts as literal texts; an empty one hides its button.
+  // The buttons' texts as literal texts; an empty one hides its button.
   void SetButtonTexts(const std::wstring& noText, const std::wstring& yesText);
 
-  // Shows the box over `owner`, which is disabled until it closes; the window takes the box.
-  // False when it could not be shown: the callback is then never called.
-  static bool Show(std::unique_ptr<MsgBox> box, HWND owner, std::function<void(int)> callback,
-                   bool swapButtonLooks);
+  // Creates and shows the box over `owner`; with `swapButtonLooks` the yes button wears the no
+  // button's look and the other way round. The window owns the box from here on; false when it
+  // could not be made: the box is then gone and the callback is never called.
+  bool Show(HWND owner, ResultCallback callback, bool swapButtonLooks);
+  // Answer 1 or 0 (only the first answer counts).
+  void Confirm();
+  void Cancel();
+
+  // Any message box open in this process.
+  static bool AnyOpen() { return openCount_ > 0; }
+
+  std::wstring ClassName() const override { return kClassName; }
+  bool Close(UINT code) override;
+  void OnLayoutReady() override;
+  LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  std::wstring LayoutFolder() const override { return kLayoutFolder; }
+  std::wstring LayoutFile() const override { return kLayoutFile; }
+
+ protected:
+  ~MsgBox() override;
 
  private:
-  void OnCommand(WPARAM command) override;
-  void OnSystemClose() override;
-  void RecordView() override;
-  // Posts the answer and closes.
-  void Answer(int result);
+  bool OnButtonClick(ui::EventArgs* event);
+  // Exchanges the two buttons' images and text colours of every state.
+  void SwapButtonLooks();
+  // Clears the model's mark when no other box is open, and has the main window refresh.
+  void MarkClosed();
 
   LauncherData& model_;
-  MessageBoxView view_;
-  std::function<void(int)> callback_;
+  BoxText title_;
+  BoxText content_;
+  BoxText detail_;
+  bool buttonsAreIds_ = false;
+  std::wstring noText_;
+  std::wstring yesText_;
+  ui::Button* noButton_ = nullptr;
+  ui::Button* yesButton_ = nullptr;
+  bool closed_ = false;
+
+  static int openCount_;
 };

@@ -1,54 +1,89 @@
 #include "launcher/windows/options_box.h"
 
-#include "launcher/windows/open_boxes.h"
+#include <charconv>
+#include <string>
 
-OptionsBox::OptionsBox(std::wstring contentKey, std::wstring groupName,
-                       std::vector<std::wstring> optionKeys, int32_t selected,
-                       std::wstring confirmKey) {
-  view_.contentKey = std::move(contentKey);
-  view_.groupName = std::move(groupName);
-  view_.optionKeys = std::move(optionKeys);
-  view_.selected = selected;
-  view_.confirmKey = std::move(confirmKey);
+#include "ui/controls/button.h"
+#include "ui/controls/option.h"
+#include "ui/core/box_kinds.h"
+#include "ui/core/event_args.h"
+
+OptionsBox::OptionsBox(BoxText content, std::wstring groupName, bool optionsAreIds,
+                       std::vector<std::wstring> options, int32_t selected, BoxText okText)
+    : content_(std::move(content)),
+      groupName_(std::move(groupName)),
+      optionsAreIds_(optionsAreIds),
+      options_(std::move(options)),
+      selected_(selected),
+      okText_(std::move(okText)) {}
+
+bool OptionsBox::Show(HWND owner, ResultCallback callback) {
+  return OpenOver(owner, kWindowName, std::move(callback));
 }
 
-bool OptionsBox::Show(std::unique_ptr<OptionsBox> box, HWND owner,
-                      std::function<void(int)> callback) {
-  box->callback_ = std::move(callback);
-  return Open(std::move(box), kClassName, kWindowName, owner);
-}
+void OptionsBox::Submit() { Answer(selected_); }
 
-void OptionsBox::RecordView() {
-  view_.window = handle();
-  view_.owner = owner();
-  RecordOpenBox(view_);
-}
-
-void OptionsBox::OnCommand(WPARAM command) {
-  switch (command) {
-    case kBoxOk:
-      Answer();
-      return;
-    case kBoxCloseButton:
-    case kBoxEscape:
-      Close();
-      return;
-    default:
-      if (command >= kBoxFirstOption) Choose(command - kBoxFirstOption);
-      return;
+void OptionsBox::OnLayoutReady() {
+  if (auto* root = dynamic_cast<ui::Box*>(GetRoot())) {
+    root->AttachBubbledEvent(ui::EventKind::Click, BindWeak([this](ui::EventArgs* event) { return OnButtonClick(event); }));
+  }
+  ShowBoxText(ControlByName(L"content"), content_);
+  if (auto* list = dynamic_cast<ui::VBox*>(ControlByName(L"option_vlist"))) AddOptions(*list);
+  if (auto* ok = dynamic_cast<ui::Button*>(ControlByName(L"btn_ok"))) {
+    ShowBoxText(ok, okText_);
+    ok->RequestFocus();
   }
 }
 
-void OptionsBox::OnSystemClose() { Answer(); }
-
-void OptionsBox::Choose(size_t index) {
-  if (index >= view_.optionKeys.size()) return;
-  view_.selected = static_cast<int32_t>(index);
-  RecordView();
+void OptionsBox::AddOptions(ui::Box& list) {
+  for (size_t i = 0; i < options_.size(); ++i) {
+    const int32_t index = static_cast<int32_t>(i);
+    auto* option = new ui::Option();
+    option->ApplyClassNames(kOptionClass);
+    // The option has no window yet: it joins the window's group when it is added.
+    option->SetGroup(groupName_);
+    ShowBoxText(option, BoxText{optionsAreIds_, options_[i]});
+    if (!list.AddAt(option, index)) {
+      delete option;
+      continue;
+    }
+    option->ApplyClassNames(kOptionWindowClass);
+    option->SetSelected(index == selected_, false);
+    option->SetDataIdUtf8(std::to_string(index));
+    option->AttachEvent(ui::EventKind::Select, BindWeak([this](ui::EventArgs* event) {
+      if (!event || !event->sender) return true;
+      // The data id is the decimal index written above.
+      const std::string id = event->sender->DataIdUtf8();
+      int32_t value = 0;
+      const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
+      if (error == std::errc() && end == id.data() + id.size()) selected_ = value;
+      return true;
+    }));
+  }
 }
 
-void OptionsBox::Answer() {
-  PostResult(std::move(callback_), view_.selected);
-  callback_ = nullptr;
-  Close();
+bool OptionsBox::OnButtonClick(ui::EventArgs* event) {
+  if (!event || !event->sender) return true;
+  const std::wstring& name = event->sender->name;
+  if (name == L"btn_ok") {
+    Submit();
+  } else if (name == L"btn_close") {
+    Dismiss();
+  }
+  return true;
+}
+
+LRESULT OptionsBox::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  if ((wParam & 0xFFF0) != SC_CLOSE) return LauncherDialog::OnSysCommand(message, wParam, lParam, handled);
+  Submit();
+  return 0;
+}
+
+LRESULT OptionsBox::OnKeyDown(UINT message, WPARAM wParam, LPARAM, bool& handled) {
+  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+    Dismiss();
+    return 0;
+  }
+  handled = false;
+  return 0;
 }

@@ -1,37 +1,62 @@
-// The options box: a question and one radio option per choice, over the main window. "btn_ok"
-// and the system close command answer the selected option's index, posted to the UI thread;
-// Escape and "btn_close" close it without an answer.
+// The options box: a question, one radio option per choice and an OK button over an owner
+// window. "btn_ok" (by click or by Enter on it) and the system close command answer the index
+// of the selected option (LauncherDialog: once, on the UI thread); Escape and "btn_close" close
+// the box without an answer.
+//
+// Requested through LauncherData::ShowOptionsBox from any thread and shown on the UI thread
+// (box_presenter.h). UI thread only; the object deletes itself with its window.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "launcher/windows/box_view.h"
-#include "launcher/windows/box_window.h"
+#include "launcher/windows/launcher_dialog.h"
+#include "launcher/windows/msg_box.h"
 
-class OptionsBox : public BoxWindow {
+class OptionsBox : public LauncherDialog {
  public:
   static constexpr const wchar_t* kClassName = L"OptionsBox";
   static constexpr const wchar_t* kWindowName = L"OptionsBox";
+  static constexpr const wchar_t* kLayoutFolder = L"optionsbox";
+  static constexpr const wchar_t* kLayoutFile = L"skin.xml";
+  // The class that gives each option its radio images, font and padding.
+  static constexpr const wchar_t* kOptionClass = L"btn_radio";
+  // The window's own class for the options, applied once they are in the window, so the layout
+  // can fit them to its panel.
+  static constexpr const wchar_t* kOptionWindowClass = L"option_on_panel";
 
-  // The content, the options and the OK button are language-table keys.
-  OptionsBox(std::wstring contentKey, std::wstring groupName, std::vector<std::wstring> optionKeys,
-             int32_t selected, std::wstring confirmKey);
+  // The options are language keys when `optionsAreIds` is set, else literal texts; `selected`
+  // is the option chosen until the user picks another.
+  OptionsBox(BoxText content, std::wstring groupName, bool optionsAreIds, std::vector<std::wstring> options,
+             int32_t selected, BoxText okText);
 
-  // Shows the box over `owner`, which is disabled until it closes; the window takes the box.
-  // False when it could not be shown: the callback is then never called.
-  static bool Show(std::unique_ptr<OptionsBox> box, HWND owner, std::function<void(int)> callback);
+  // Creates and shows the box over `owner`. The window owns the box from here on; false when
+  // it could not be made: the box is then gone and the callback is never called.
+  bool Show(HWND owner, ResultCallback callback);
+  // Answers the selected index (only the first answer counts).
+  void Submit();
+
+  int32_t selected() const { return selected_; }
+
+  std::wstring ClassName() const override { return kClassName; }
+  void OnLayoutReady() override;
+  LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  std::wstring LayoutFolder() const override { return kLayoutFolder; }
+  std::wstring LayoutFile() const override { return kLayoutFile; }
+
+ protected:
+  ~OptionsBox() override = default;
 
  private:
-  void OnCommand(WPARAM command) override;
-  void OnSystemClose() override;
-  void RecordView() override;
-  void Choose(size_t index);
-  void Answer();
+  bool OnButtonClick(ui::EventArgs* event);
+  void AddOptions(ui::Box& list);
 
-  OptionsBoxView view_;
-  std::function<void(int)> callback_;
+  BoxText content_;
+  std::wstring groupName_;
+  bool optionsAreIds_ = false;
+  std::vector<std::wstring> options_;
+  int32_t selected_ = 0;
+  BoxText okText_;
 };

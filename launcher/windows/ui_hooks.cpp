@@ -6,12 +6,29 @@
 #include <string>
 
 #include "base/text_encoding.h"
+#include "launcher/core/launcher_fonts.h"
 #include "ui/controls/control_tags.h"
 #include "ui/controls/window_impl_base.h"
 #include "ui/core/language_table.h"
 #include "ui/core/resource_zip.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/render_factory_gdiplus.h"
+
+namespace {
+
+// The faces the launcher chose for the framework's "system" and "button" fonts (the fonts it
+// carries, once installed); read when the framework starts and when it reloads its resources.
+void ApplyLauncherFontFamilies() {
+  using ui::UiGlobals;
+  UiGlobals::systemFontFamily = LauncherUiFontFamilies.systemFontFamily;
+  UiGlobals::systemBoldFontFamily = LauncherUiFontFamilies.systemBoldFontFamily;
+  UiGlobals::systemItalicFontFamily = LauncherUiFontFamilies.systemItalicFontFamily;
+  UiGlobals::buttonFontFamily = LauncherUiFontFamilies.buttonFontFamily;
+  UiGlobals::buttonBoldFontFamily = LauncherUiFontFamilies.buttonBoldFontFamily;
+  UiGlobals::buttonItalicFontFamily = LauncherUiFontFamilies.buttonItalicFontFamily;
+}
+
+}  // namespace
 
 void InstallUiHooks(LauncherData& model, ModelHooks& modelHooks, LauncherHooks& launcherHooks) {
   using ui::LanguageTable;
@@ -38,7 +55,10 @@ void InstallUiHooks(LauncherData& model, ModelHooks& modelHooks, LauncherHooks& 
   };
   modelHooks.setUiChannel = [](const std::wstring& channel) { UiGlobals::channel = channel; };
   modelHooks.setUiImageLanguage = [](const std::wstring& code) { UiGlobals::imageLanguage = code; };
-  modelHooks.reloadUiResources = [] { UiGlobals::ReloadResources(std::wstring(), nullptr); };
+  modelHooks.reloadUiResources = [] {
+    ApplyLauncherFontFamilies();
+    UiGlobals::ReloadResources(std::wstring(), nullptr);
+  };
   modelHooks.readResourceFile = [](const std::wstring& name, std::string& content) {
     return UiGlobals::ReadResourceFile(name, content);
   };
@@ -55,6 +75,7 @@ void InstallUiHooks(LauncherData& model, ModelHooks& modelHooks, LauncherHooks& 
   launcherHooks.initializeUi = [](const std::wstring& folder, const std::wstring& themeFolder,
                                   const std::wstring& languageCode) {
     ui::RegisterTextControls();
+    ApplyLauncherFontFamilies();
     UiGlobals::Initialize(folder, nullptr, themeFolder, languageCode, std::make_unique<ui::RenderFactory_GdiPlus>());
   };
   launcherHooks.shutdownUi = [] { UiGlobals::Shutdown(); };

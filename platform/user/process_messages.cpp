@@ -268,6 +268,16 @@ bool CrossesProcesses(UINT message) {
     case WM_COMMAND:
     case WM_TIMER:
     case WM_COPYDATA:
+    // Plain values, which Windows posts to any process's window: what tests and tools send as
+    // a user's keys, clicks and the system menu's commands.
+    case WM_SYSCOMMAND:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
       return true;
     default:
       return false;  // the rest carry pointers, or are the system's own

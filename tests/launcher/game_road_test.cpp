@@ -17,10 +17,10 @@
 
 #include "base/md5.h"
 #include "launcher/core/launcher_message.h"
-#include "launcher/windows/box_window.h"
 #include "launcher/windows/msg_box.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
+#include "platform/testing/files.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/http_server.h"
@@ -327,7 +327,8 @@ TEST_F(GameRoadTest, AfterTheServerDiesTheRetryFinishesTheInstall) {
       << "the failure offers a retry";
   EXPECT_FALSE(fs::exists(record_)) << "no game without its files";
   StartServer(port);
-  PostMessageW(box, WM_COMMAND, kBoxYes, 0);
+  // Enter on the focused "btn_yes", "Retry".
+  PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
   ExpectGameStarted();
   ExpectInstalled("1_0_0");
   StopLauncher(window);
@@ -449,3 +450,89 @@ TEST_F(GameRoadTest, AVersionNamingTheLaunchersOwnRecordsIsRefused) {
 
 }  // namespace
 
+
+namespace {
+
+// How a person answers the launcher's message box, sent to its window from outside as the
+// input it would get. The buttons lie where the box's layout puts them (themes/default/msgbox):
+// in a 504 x 320 box (the English questions need no more), a row of two 156 x 52 buttons
+// centred 36 pixels above the panel's bottom, "btn_yes" first, 10 pixels apart.
+enum class BoxAnswer { kClickYes, kDoubleClickYes, kClickNo, kEnter, kEscape, kSystemClose };
+
+POINT ButtonOfTwo(bool yes) {
+  constexpr LONG kWidth = 504;
+  constexpr LONG kHeight = 320;
+  constexpr LONG kCentreToCentre = 156 + 10;
+  return POINT{kWidth / 2 + (yes ? -kCentreToCentre : kCentreToCentre) / 2, kHeight - 36 - 52 / 2};
+}
+
+void AnswerBox(HWND box, BoxAnswer answer) {
+  const auto at = [](POINT point) { return MAKELPARAM(point.x, point.y); };
+  const auto click = [&](POINT point, bool twice) {
+    PostMessageW(box, WM_MOUSEMOVE, 0, at(point));
+    PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at(point));
+    PostMessageW(box, WM_LBUTTONUP, 0, at(point));
+    if (!twice) return;
+    PostMessageW(box, WM_LBUTTONDBLCLK, MK_LBUTTON, at(point));
+    PostMessageW(box, WM_LBUTTONUP, 0, at(point));
+  };
+  switch (answer) {
+    case BoxAnswer::kClickYes: click(ButtonOfTwo(true), false); break;
+    case BoxAnswer::kDoubleClickYes: click(ButtonOfTwo(true), true); break;
+    case BoxAnswer::kClickNo: click(ButtonOfTwo(false), false); break;
+    case BoxAnswer::kEnter: PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0); break;
+    case BoxAnswer::kEscape: PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0); break;
+    case BoxAnswer::kSystemClose: PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+  }
+}
+
+}  // namespace
+
+// The update's disk-space question, asked from the worker while the game's drive has 3 GiB
+// free, answered in the launcher's own box as a person would: "Continue" (clicked, double
+// clicked or taken with Enter, where the box puts the focus) lets the update go on and start the
+// game; "Cancel", Escape and the system close command stop it. The owner comes back enabled
+// either way.
+TEST_F(GameRoadTest, TheLowDiskQuestionAnsweredInItsBoxDecidesTheUpdate) {
+  struct Case {
+    const char* name;
+    BoxAnswer answer;
+    bool goesOn;
+  } cases[] = {
+      {"click Continue", BoxAnswer::kClickYes, true},  {"double click Continue", BoxAnswer::kDoubleClickYes, true},
+      {"Enter", BoxAnswer::kEnter, true},              {"click Cancel", BoxAnswer::kClickNo, false},
+      {"Escape", BoxAnswer::kEscape, false},           {"system close", BoxAnswer::kSystemClose, false},
+  };
+  platform::testing::SetDiskSpace(L'Z', kFourGiBAndOneMiB * 4, kThreeGiB);
+  Offer("1_0_1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install("1_0_0");
+    // A stopped update leaves its fetched map; the next start is told apart by its own.
+    fs::remove(game_ + "/tmp_version_map.txt");
+    fs::remove(record_);
+    HWND window = StartLauncherAndPlay();
+    ASSERT_NE(window, nullptr);
+    HWND box = nullptr;
+    ASSERT_TRUE(Eventually([&] { return (box = FindWindowW(MsgBox::kClassName, nullptr)) != nullptr; }))
+        << "the question is asked";
+    // Shown over the disabled main window; once the launcher's UI thread answers, it has also
+    // painted the box.
+    ASSERT_TRUE(Eventually([&] { return IsWindowVisible(box) && !IsWindowEnabled(window); }));
+    SendMessageW(box, WM_NULL, 0, 0);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), window);
+    EXPECT_FALSE(IsWindowEnabled(window));
+    AnswerBox(box, c.answer);
+    EXPECT_TRUE(Eventually([&] { return !IsWindow(box); })) << "the answer closes the box";
+    EXPECT_TRUE(IsWindowEnabled(window));
+    if (c.goesOn) {
+      ExpectGameStarted();
+      ExpectInstalled("1_0_1");
+    }
+    StopLauncher(window);
+    if (!c.goesOn) {
+      EXPECT_FALSE(fs::exists(record_)) << "no game after the update was stopped";
+      EXPECT_EQ(FileBytes(game_ + "/version_map.txt"), FileBytes(content_ + "/game/1_0_0/version_map.txt"));
+    }
+  }
+}

@@ -1,7 +1,16 @@
+// The message box and the options box as a person meets them: drawn from the carried layouts
+// over a main window on the launcher's UI thread, requested through LauncherData from the
+// worker, and answered with the simulated mouse and keyboard. The platform clock stands still,
+// so a box that has answered stays in its fade-out until the test lets time pass.
 #include <windows.h>
 
-#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,28 +18,66 @@
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/windows/box_presenter.h"
-#include "launcher/windows/box_testing.h"
+#include "launcher/windows/msg_box.h"
+#include "launcher/windows/options_box.h"
+#include "launcher/windows/ui_hooks.h"
+#include "platform/testing/clock.h"
+#include "platform/testing/presented_windows.h"
+#include "platform/testing/user_input.h"
 #include "tests/launcher_windows/ui_thread.h"
 #include "tests/platform/window_helpers.h"
+#include "tests/support/registered_thread.h"
+#include "ui/controls/button.h"
+#include "ui/controls/option.h"
+#include "ui/core/box.h"
+#include "ui/core/language_table.h"
+#include "ui/core/state_images.h"
+#include "ui/core/timer_service.h"
+#include "ui/core/ui_globals.h"
 
 namespace {
 
-using launcher_testing::OpenMessageBoxes;
-using launcher_testing::OpenOptionsBoxes;
+using namespace std::chrono_literals;
+namespace input = platform::testing;
 
-// A main window on the launcher's UI thread that logs its notices, and the answers the boxes
-// give, with the thread each arrived on.
-class Boxes : public testing::Test {
+constexpr const wchar_t* kResourceFolder = L"resources\\";
+constexpr const wchar_t* kThemeFolder = L"themes\\default";
+
+// Checks until the condition holds; the bound only guards against a hang.
+bool Eventually(const std::function<bool()>& condition) {
+  const auto giveUp = std::chrono::steady_clock::now() + 60s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// The launcher's UI thread with the framework started from the carried archive, a main window
+// that logs its notices, and the worker thread the core asks from.
+class BoxesTest : public testing::Test {
  protected:
   void SetUp() override {
+    input::ResetUserInput();
     ui_.RunAndWait([this] {
-      mainWindow_ = windows_.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+      InstallUiHooks(model_, modelHooks_, launcherHooks_);
+      modelHooks_.showMessageBox = &ShowMessageBoxRequest;
+      modelHooks_.showOptionsBox = &ShowOptionsBoxRequest;
+      model_.SetHooks(modelHooks_);
+      model_.OpenResourceZip();
+      launcherHooks_.initializeUi(kResourceFolder, kThemeFolder, L"en");
+      mainWindow_ = windows_.CreateAt(RECT{100, 100, 1100, 700}, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
       model_.SetMainWindow(mainWindow_);
       uiThread_ = GetCurrentThreadId();
     });
   }
   void TearDown() override {
-    ui_.RunAndWait([this] { DestroyWindow(mainWindow_); });
+    ui_.RunAndWait([this] {
+      DestroyWindow(mainWindow_);
+      model_.SetMainWindow(nullptr);
+      launcherHooks_.shutdownUi();
+      ui::LanguageTable::Instance().Clear();
+    });
   }
 
   std::function<void(int)> Recorder() {
@@ -40,29 +87,71 @@ class Boxes : public testing::Test {
     };
   }
 
-  MessageBoxRequest Request() {
-    MessageBoxRequest request;
-    request.model = &model_;
-    request.titleKey = L"STRING_ERROR_NOTICE";
-    request.contentText = L"Connection failed";
-    request.detailText = L"https://127.0.0.1/get/urls";
-    request.noKey = L"STRING_CANCEL";
-    request.yesKey = L"STRING_ERROR_RETRY";
-    request.callback = Recorder();
-    return request;
+  // Asks for a box from the worker, as the update states do, and waits until it shows.
+  HWND AskFromWorker(const std::wstring& noKey, const std::wstring& yesKey) {
+    worker_.RunAndWait([&] {
+      model_.ShowMessageBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_UPDATE", noKey, yesKey, Recorder());
+    });
+    return WaitForBox(MsgBox::kClassName);
   }
 
-  // Shows the request on the UI thread and returns the box it opened.
-  HWND Show(const MessageBoxRequest& request) {
-    model_.messageBoxOpen = true;
-    ui_.RunAndWait([&] { ShowMessageBoxRequest(request); });
-    std::vector<MessageBoxView> boxes = OpenMessageBoxes();
-    return boxes.empty() ? nullptr : boxes.back().window;
+  HWND WaitForBox(const wchar_t* className) {
+    HWND box = nullptr;
+    Eventually([&] { return (box = FindWindowW(className, nullptr)) != nullptr; });
+    // Its first paint has arranged the controls; then its fade-in runs to the end.
+    ui_.RunAndWait([] { input::PumpMessages(); });
+    LetTimePass();
+    return box;
   }
 
-  // Lets the answers posted to the UI thread run.
+  // The timer service's own window belongs to the first thread that used it, so the UI thread
+  // polls it itself.
+  void LetTimePass() {
+    clock_.Advance(1s);
+    ui_.RunAndWait([] {
+      ui::TimerService::Instance().Poll();
+      input::PumpMessages();
+    });
+  }
+
+  // Runs `work` with the window's object on the UI thread.
+  template <class T>
+  void With(HWND window, const std::function<void(T&)>& work) {
+    ui_.RunAndWait([&] {
+      for (ui::Window* live : ui::UiGlobals::liveWindows) {
+        if (live->GetHWND() != window) continue;
+        if (auto* box = dynamic_cast<T*>(live)) work(*box);
+      }
+    });
+  }
+
+  // The screen point at the middle of the named control.
+  POINT CentreOf(HWND window, const std::wstring& name) {
+    POINT centre = {-1, -1};
+    ui_.RunAndWait([&] {
+      for (ui::Window* live : ui::UiGlobals::liveWindows) {
+        if (live->GetHWND() != window) continue;
+        if (ui::Control* control = live->ControlByName(name)) {
+          const RECT rect = control->GetPosition();
+          centre = input::ScreenPoint(window, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        }
+      }
+    });
+    return centre;
+  }
+
+  // The user's action is handled, and the answers it posted have run.
   void Settle() {
-    ui_.RunAndWait([] {});
+    ui_.RunAndWait([] { input::PumpMessages(); });
+    ui_.RunAndWait();
+  }
+
+  // Lets the fade-out end; the box's window is then gone.
+  bool FadeOut(HWND box) {
+    return Eventually([&] {
+      LetTimePass();
+      return !IsWindow(box);
+    });
   }
 
   int RefreshNotices() const {
@@ -71,160 +160,318 @@ class Boxes : public testing::Test {
     return count;
   }
 
+  input::ManualClock clock_;
   LauncherData model_;
+  ModelHooks modelHooks_;
+  LauncherHooks launcherHooks_;
   platformtest::LoggingWindowClass windows_;
   windowstest::UiThread ui_;
+  testsupport::RegisteredThread worker_{kMiscThreadId, zbase::MessageLoop::kDefault};
   HWND mainWindow_ = nullptr;
   DWORD uiThread_ = 0;
-  std::vector<int> answers_;           // written on the UI thread, read after Settle
+  std::vector<int> answers_;  // written on the UI thread, read after Settle
   std::vector<DWORD> answerThreads_;
 };
 
-TEST_F(Boxes, AMessageBoxShowsKeysOrLiteralTextsOverTheDisabledMainWindow) {
-  HWND box = Show(Request());
-  ASSERT_NE(box, nullptr);
-  MessageBoxView view = OpenMessageBoxes().back();
-  EXPECT_EQ(view.owner, mainWindow_);
-  EXPECT_EQ(view.title, (BoxText{true, L"STRING_ERROR_NOTICE"}));
-  EXPECT_EQ(view.content, (BoxText{false, L"Connection failed"}));
-  EXPECT_EQ(view.detail, (BoxText{false, L"https://127.0.0.1/get/urls"}));
-  EXPECT_EQ(view.noButton, (BoxText{true, L"STRING_CANCEL"}));
-  EXPECT_EQ(view.yesButton, (BoxText{true, L"STRING_ERROR_RETRY"}));
-  EXPECT_FALSE(IsWindowEnabled(mainWindow_));
-
-  launcher_testing::PressBoxButton(box, kBoxYes);
-  Settle();
-  EXPECT_EQ(answers_, std::vector<int>{1});
-  EXPECT_EQ(answerThreads_, std::vector<DWORD>{uiThread_});
-  EXPECT_TRUE(OpenMessageBoxes().empty());
-  EXPECT_FALSE(IsWindow(box));
-  EXPECT_TRUE(IsWindowEnabled(mainWindow_));
-  EXPECT_FALSE(model_.messageBoxOpen);
-  EXPECT_EQ(RefreshNotices(), 1);
-}
-
-TEST_F(Boxes, EveryOtherWayOutAnswersZeroOnce) {
-  for (int way = 0; way < 4; ++way) {
-    HWND box = Show(Request());
-    ASSERT_NE(box, nullptr);
-    switch (way) {
-      case 0: launcher_testing::PressBoxButton(box, kBoxNo); break;
-      case 1: launcher_testing::PressBoxButton(box, kBoxCloseButton); break;
-      case 2: launcher_testing::PressBoxButton(box, kBoxEscape); break;
-      case 3: launcher_testing::CloseBoxBySystem(box); break;
-    }
-    launcher_testing::PressBoxButton(box, kBoxYes);  // the box is gone: no second answer
-    Settle();
-    EXPECT_EQ(answers_, std::vector<int>{0}) << "way " << way;
-    answers_.clear();
-  }
-  EXPECT_EQ(RefreshNotices(), 4);
-}
-
-TEST_F(Boxes, LiteralButtonsCountOnlyWithoutKeysAndAnEmptyOneIsHidden) {
-  MessageBoxRequest request = Request();
-  request.noKey.clear();
-  request.yesKey.clear();
-  request.noText = L"";
-  request.yesText = L"OK";
-  HWND box = Show(request);
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(OpenMessageBoxes().back().noButton, (BoxText{false, L""}));
-  EXPECT_EQ(OpenMessageBoxes().back().yesButton, (BoxText{false, L"OK"}));
-
-  launcher_testing::PressBoxButton(box, kBoxNo);  // hidden: nobody can press it
-  Settle();
-  EXPECT_TRUE(answers_.empty());
-  ASSERT_EQ(OpenMessageBoxes().size(), 1u);
-  launcher_testing::PressBoxButton(box, kBoxYes);
-  Settle();
-  EXPECT_EQ(answers_, std::vector<int>{1});
-}
-
-TEST_F(Boxes, ARequestWithoutALiveMainWindowIsDropped) {
-  model_.SetMainWindow(nullptr);
-  EXPECT_EQ(Show(Request()), nullptr);
-  model_.SetMainWindow(reinterpret_cast<HWND>(static_cast<LONG_PTR>(0x7fff0)));  // no window
-  EXPECT_EQ(Show(Request()), nullptr);
-  Settle();
-  EXPECT_TRUE(answers_.empty());
-}
-
-TEST_F(Boxes, TheModelsRequestsFromAnyThreadOpenTheBoxesOnTheUiThreadWhileThereIsAMainWindow) {
-  ModelHooks hooks;
-  hooks.showMessageBox = &ShowMessageBoxRequest;
-  hooks.showOptionsBox = &ShowOptionsBoxRequest;
-  model_.SetHooks(hooks);
-
-  // From this thread, which is not the UI thread.
-  model_.ShowMessageBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_CHECK_GAME_FAILED", L"", L"STRING_CONFIRM",
-                        Recorder());
-  model_.ShowOptionsBox(L"STRING_SHUT_OPTION_NOTICE", L"shut_option", {L"STRING_EXIT_LAUNCHER"}, L"STRING_CONFIRM",
-                        Recorder());
-  Settle();
-  ASSERT_EQ(OpenMessageBoxes().size(), 1u);
-  ASSERT_EQ(OpenOptionsBoxes().size(), 1u);
-  const MessageBoxView box = OpenMessageBoxes().back();
-  EXPECT_EQ(box.owner, mainWindow_);
-  EXPECT_EQ(box.content, (BoxText{true, L"STRING_ERROR_CHECK_GAME_FAILED"}));
-  EXPECT_TRUE(model_.messageBoxOpen);
-  launcher_testing::PressBoxButton(box.window, kBoxYes);
-  launcher_testing::PressBoxButton(OpenOptionsBoxes().back().window, kBoxOk);
-  Settle();
-  EXPECT_EQ(answers_, (std::vector<int>{1, 0}));
-  EXPECT_EQ(answerThreads_, (std::vector<DWORD>{uiThread_, uiThread_}));
-  EXPECT_FALSE(model_.messageBoxOpen);
-
-  // Without a main window the requests are dropped and their callbacks never run.
-  answers_.clear();
-  ui_.RunAndWait([this] { model_.SetMainWindow(nullptr); });
-  model_.ShowMessageBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_CHECK_GAME_FAILED", L"", L"STRING_CONFIRM",
-                        Recorder());
-  model_.ShowOptionsBox(L"STRING_SHUT_OPTION_NOTICE", L"shut_option", {L"STRING_EXIT_LAUNCHER"}, L"STRING_CONFIRM",
-                        Recorder());
-  Settle();
-  EXPECT_TRUE(OpenMessageBoxes().empty());
-  EXPECT_TRUE(OpenOptionsBoxes().empty());
-  EXPECT_TRUE(answers_.empty());
-}
-
-TEST_F(Boxes, TheOptionsBoxAnswersTheChosenOptionOrNothing) {
-  OptionsBoxRequest request;
-  request.model = &model_;
-  request.contentKey = L"STRING_SHUT_OPTION_NOTICE";
-  request.groupName = L"shut_option";
-  request.optionKeys = {L"STRING_MINIMIZE_TO_TRAY", L"STRING_EXIT_LAUNCHER"};
-  request.confirmKey = L"STRING_CONFIRM";
-  request.callback = Recorder();
-
+// What the box shows of a request's buttons: which are visible, which has the focus, and the
+// texts of the layout's labels.
+TEST_F(BoxesTest, EachRequestShowsItsButtonsAndFocusesTheFirstShown) {
   struct Case {
-    int choose;  // -1: none
-    int way;     // 0 btn_ok, 1 system close, 2 Escape, 3 btn_close
-    std::vector<int> expected;
+    const wchar_t* noKey;
+    const wchar_t* yesKey;
+    bool noShown;
+    bool yesShown;
+    const wchar_t* focused;
   } cases[] = {
-      {1, 0, {1}}, {-1, 0, {0}}, {1, 1, {1}}, {1, 2, {}}, {0, 3, {}}, {7, 0, {0}},
+      {L"STRING_CANCEL", L"STRING_ERROR_RETRY", true, true, L"btn_yes"},
+      {L"", L"STRING_CONFIRM", false, true, L"btn_yes"},
+      {L"STRING_CANCEL", L"", true, false, L"btn_no"},
+      {L"", L"", false, false, nullptr},
   };
   for (const Case& c : cases) {
-    ui_.RunAndWait([&] { ShowOptionsBoxRequest(request); });
-    ASSERT_EQ(OpenOptionsBoxes().size(), 1u);
-    OptionsBoxView view = OpenOptionsBoxes().back();
-    EXPECT_EQ(view.owner, mainWindow_);
-    EXPECT_EQ(view.optionKeys, request.optionKeys);
-    EXPECT_EQ(view.selected, 0);
+    SCOPED_TRACE(testing::Message() << "no '" << c.noKey << "', yes '" << c.yesKey << "'");
+    HWND box = AskFromWorker(c.noKey, c.yesKey);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(model_.messageBoxOpen);
     EXPECT_FALSE(IsWindowEnabled(mainWindow_));
-    if (c.choose >= 0) launcher_testing::ChooseOption(view.window, c.choose);
+    With<MsgBox>(box, [&](MsgBox& msgBox) {
+      auto* yes = dynamic_cast<ui::Button*>(msgBox.ControlByName(L"btn_yes"));
+      auto* no = dynamic_cast<ui::Button*>(msgBox.ControlByName(L"btn_no"));
+      auto* title = dynamic_cast<ui::Label*>(msgBox.ControlByName(L"title"));
+      ASSERT_TRUE(yes && no && title);
+      EXPECT_EQ(yes->IsVisible(), c.yesShown);
+      EXPECT_EQ(no->IsVisible(), c.noShown);
+      EXPECT_EQ(title->GetText(), L"Error");
+      EXPECT_EQ(yes->GetText(), c.yesShown ? model_.LanguageText(c.yesKey) : L"");
+      ui::Control* focus = msgBox.GetFocusControl();
+      EXPECT_EQ(focus ? focus->name : L"", c.focused ? c.focused : L"");
+    });
+    input::TypeKey(VK_ESCAPE);
+    Settle();
+    EXPECT_EQ(answers_, std::vector<int>{0});
+    answers_.clear();
+    ASSERT_TRUE(FadeOut(box));
+  }
+}
+
+// Every way to answer gives exactly one answer on the UI thread, however the user goes on
+// during the fade-out; the owner comes back enabled with the focus and the main window is told
+// to refresh its texts.
+TEST_F(BoxesTest, EveryAnswerArrivesOnceOnTheUiThread) {
+  enum Way { kClickYes, kClickNo, kDoubleClickYes, kEnter, kTabEnter, kSpace, kEscape, kSystemClose };
+  struct Case {
+    const char* name;
+    Way way;
+    int expected;
+  } cases[] = {
+      {"click yes", kClickYes, 1},  {"click no", kClickNo, 0},    {"double click yes", kDoubleClickYes, 1},
+      {"Enter", kEnter, 1},         {"Tab, Enter", kTabEnter, 0}, {"Space", kSpace, 1},
+      {"Escape", kEscape, 0},       {"system close", kSystemClose, 0},
+  };
+  int refreshes = RefreshNotices();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND box = AskFromWorker(L"STRING_CANCEL", L"STRING_ERROR_RETRY");
+    ASSERT_NE(box, nullptr);
+    const POINT yes = CentreOf(box, L"btn_yes");
+    const POINT no = CentreOf(box, L"btn_no");
     switch (c.way) {
-      case 0: launcher_testing::PressBoxButton(view.window, kBoxOk); break;
-      case 1: launcher_testing::CloseBoxBySystem(view.window); break;
-      case 2: launcher_testing::PressBoxButton(view.window, kBoxEscape); break;
-      case 3: launcher_testing::PressBoxButton(view.window, kBoxCloseButton); break;
+      case kClickYes: input::Click(yes); break;
+      case kClickNo: input::Click(no); break;
+      case kDoubleClickYes: input::Click(yes); input::Click(yes); break;
+      case kEnter: input::TypeKey(VK_RETURN); break;
+      case kTabEnter: input::TypeKey(VK_TAB); input::TypeKey(VK_RETURN); break;
+      case kSpace: input::TypeKey(VK_SPACE); break;
+      case kEscape: input::TypeKey(VK_ESCAPE); break;
+      case kSystemClose: PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     }
     Settle();
-    EXPECT_EQ(answers_, c.expected) << "choose " << c.choose << ", way " << c.way;
-    EXPECT_TRUE(OpenOptionsBoxes().empty());
     EXPECT_TRUE(IsWindowEnabled(mainWindow_));
+    // A double click's second press lands on the fading box and activates it again.
+    if (c.way != kDoubleClickYes) {
+      EXPECT_EQ(input::FocusWindowOf(uiThread_), mainWindow_);
+    }
+    // Still fading: everything else the user does now answers nothing.
+    ASSERT_TRUE(IsWindow(box));
+    input::Click(yes);
+    input::Click(no);
+    input::TypeKey(VK_RETURN);
+    input::TypeKey(VK_ESCAPE);
+    PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Settle();
+    EXPECT_EQ(answers_, std::vector<int>{c.expected});
+    EXPECT_EQ(answerThreads_, std::vector<DWORD>{uiThread_});
+    EXPECT_FALSE(model_.messageBoxOpen);
+    EXPECT_EQ(RefreshNotices(), ++refreshes);
+    ASSERT_TRUE(FadeOut(box));
+    answers_.clear();
+    answerThreads_.clear();
+  }
+}
+
+TEST_F(BoxesTest, ClickingATextAnswersNothing) {
+  HWND box = AskFromWorker(L"STRING_CANCEL", L"STRING_ERROR_RETRY");
+  ASSERT_NE(box, nullptr);
+  input::Click(CentreOf(box, L"title"));
+  input::Click(CentreOf(box, L"content"));
+  Settle();
+  EXPECT_TRUE(answers_.empty());
+  EXPECT_TRUE(IsWindowVisible(box));
+  EXPECT_TRUE(model_.messageBoxOpen);
+}
+
+TEST_F(BoxesTest, SwappedLooksPutTheGreyImagesOnTheYesButton) {
+  MessageBoxRequest request;
+  request.titleKey = L"STRING_NOTICE";
+  request.contentKey = L"STRING_CLOSE_CONFIRM_FOR_DOWNLOAD";
+  request.noKey = L"STRING_CANCEL";
+  request.yesKey = L"STRING_CONFIRM";
+  request.swapButtonLooks = true;
+  model_.ShowMessageBox(request);
+  HWND box = WaitForBox(MsgBox::kClassName);
+  ASSERT_NE(box, nullptr);
+  With<MsgBox>(box, [](MsgBox& msgBox) {
+    auto* yes = dynamic_cast<ui::Button*>(msgBox.ControlByName(L"btn_yes"));
+    auto* no = dynamic_cast<ui::Button*>(msgBox.ControlByName(L"btn_no"));
+    ASSERT_TRUE(yes && no);
+    EXPECT_NE(yes->stateImages.Group(0)->Find(ui::ControlState::Normal)->spec.imageName.find(L"gray"), std::wstring::npos);
+    EXPECT_NE(no->stateImages.Group(0)->Find(ui::ControlState::Hot)->spec.imageName.find(L"blue"), std::wstring::npos);
+    EXPECT_EQ(yes->GetText(), L"OK");
+    EXPECT_EQ(no->GetText(), L"Cancel");
+  });
+}
+
+// A box that cannot be shown leaves no mark behind: the automatic update would wait for it for
+// the rest of the run otherwise.
+TEST_F(BoxesTest, ABoxThatCannotBeShownClearsTheOpenMarkAndNeverAnswers) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+  } cases[] = {
+      {"no main window", [this] { ui_.RunAndWait([this] { model_.SetMainWindow(nullptr); }); }},
+      {"a main window that is gone",
+       [this] { model_.SetMainWindow(reinterpret_cast<HWND>(static_cast<LONG_PTR>(0x7fff0))); }},
+      {"no layout", [this] { ui_.RunAndWait([] { ui::UiGlobals::CloseResourceZip(); }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.breakIt();
+    worker_.RunAndWait([&] {
+      model_.ShowMessageBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_UPDATE", L"", L"STRING_CONFIRM",
+                            Recorder());
+    });
+    Settle();
+    EXPECT_EQ(FindWindowW(MsgBox::kClassName, nullptr), nullptr);
+    EXPECT_FALSE(model_.messageBoxOpen);
+    EXPECT_TRUE(IsWindowEnabled(mainWindow_));
+    EXPECT_TRUE(answers_.empty());
+    model_.SetMainWindow(mainWindow_);
+  }
+}
+
+// The options box: the first option starts selected; OK, Enter on OK and the system close
+// answer the selected index once; Escape answers nothing.
+TEST_F(BoxesTest, TheOptionsBoxAnswersTheChosenOptionOnceOrNothing) {
+  enum Way { kClickOk, kEnter, kSystemClose, kEscape };
+  struct Case {
+    const char* name;
+    int choose;  // -1: none
+    int chooseAgain;
+    Way way;
+    std::vector<int> expected;
+  } cases[] = {
+      {"OK without a choice", -1, -1, kClickOk, {0}},
+      {"second option, OK", 1, -1, kClickOk, {1}},
+      {"second option twice, Enter", 1, 1, kEnter, {1}},
+      {"second then first, OK", 1, 0, kClickOk, {0}},
+      {"second option, system close", 1, -1, kSystemClose, {1}},
+      {"second option, Escape", 1, -1, kEscape, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    worker_.RunAndWait([&] {
+      model_.ShowOptionsBox(L"STRING_SHUT_OPTION_NOTICE", L"shutdown_options",
+                            {L"STRING_SHUT_OPTION_TRAYICON", L"STRING_SHUT_OPTION_EXIT"}, L"STRING_CONFIRM",
+                            Recorder());
+    });
+    HWND box = WaitForBox(OptionsBox::kClassName);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(mainWindow_));
+    std::vector<POINT> options;
+    With<OptionsBox>(box, [&](OptionsBox& optionsBox) {
+      auto* list = dynamic_cast<ui::Box*>(optionsBox.ControlByName(L"option_vlist"));
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->GetCount(), 2);
+      for (int i = 0; i < 2; ++i) {
+        auto* option = dynamic_cast<ui::Option*>(list->GetItemAt(i));
+        ASSERT_NE(option, nullptr);
+        EXPECT_EQ(option->IsSelected(), i == 0);
+        EXPECT_EQ(option->GetText(), model_.LanguageText(i == 0 ? L"STRING_SHUT_OPTION_TRAYICON" : L"STRING_SHUT_OPTION_EXIT"));
+        const RECT rect = option->GetPosition();
+        options.push_back(input::ScreenPoint(box, POINT{rect.left + 10, (rect.top + rect.bottom) / 2}));
+      }
+      ASSERT_NE(optionsBox.GetFocusControl(), nullptr);
+      EXPECT_EQ(optionsBox.GetFocusControl()->name, L"btn_ok");
+    });
+    ASSERT_EQ(options.size(), 2u);
+    if (c.choose >= 0) input::Click(options[c.choose]);
+    if (c.chooseAgain >= 0) input::Click(options[c.chooseAgain]);
+    const POINT ok = CentreOf(box, L"btn_ok");
+    switch (c.way) {
+      case kClickOk: input::Click(ok); break;
+      case kEnter: With<OptionsBox>(box, [](OptionsBox& b) { b.ControlByName(L"btn_ok")->RequestFocus(); });
+                   input::TypeKey(VK_RETURN); break;
+      case kSystemClose: PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+      case kEscape: input::TypeKey(VK_ESCAPE); break;
+    }
+    Settle();
+    EXPECT_TRUE(IsWindowEnabled(mainWindow_));
+    EXPECT_EQ(input::FocusWindowOf(uiThread_), mainWindow_);
+    // During the fade-out nothing answers again.
+    input::Click(ok);
+    PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Settle();
+    EXPECT_EQ(answers_, c.expected);
+    ASSERT_TRUE(FadeOut(box));
     answers_.clear();
   }
 }
 
 }  // namespace
+
+namespace {
+
+// Every control of the tree below `control` lies inside `room`; the first that does not, by name.
+std::string FirstOutside(ui::Control* control, const RECT& room) {
+  auto* box = dynamic_cast<ui::Box*>(control);
+  if (!box) return std::string();
+  for (int32_t i = 0; i < box->GetCount(); ++i) {
+    ui::Control* child = box->GetItemAt(i);
+    if (!child->IsVisible()) continue;
+    const RECT rect = child->GetPosition();
+    if (rect.left < room.left || rect.top < room.top || rect.right > room.right || rect.bottom > room.bottom) {
+      return std::string(child->name.begin(), child->name.end()) + " at " + std::to_string(rect.left) + "," +
+             std::to_string(rect.top) + "," + std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+    }
+    const std::string inner = FirstOutside(child, room);
+    if (!inner.empty()) return inner;
+  }
+  return std::string();
+}
+
+const char* const kAllLanguages[] = {"en", "zh_CN", "ja", "ko", "zh_TW", "vi", "fr", "id", "it",
+                                     "es", "tr", "th", "pt_BR", "ar", "ru", "de", "pl", "ms"};
+
+}  // namespace
+
+// In every language both boxes keep their texts and buttons inside the panel, within its
+// padding: a long translation grows a label or a button, never past the panel's edge. With
+// CORVANTH_BOX_PNG_DIR set, each box is also written there as "<class>-<language>.png" for a
+// person to look at.
+TEST_F(BoxesTest, EveryLanguageFitsThePanel) {
+  const char* pngDir = std::getenv("CORVANTH_BOX_PNG_DIR");
+  const auto check = [&](HWND box, const std::string& name) {
+    ui_.RunAndWait([&] {
+      for (ui::Window* live : ui::UiGlobals::liveWindows) {
+        if (live->GetHWND() != box) continue;
+        auto* root = dynamic_cast<ui::Box*>(live->GetRoot());
+        ASSERT_NE(root, nullptr);
+        auto* panel = dynamic_cast<ui::Box*>(root->GetItemAt(0));
+        ASSERT_NE(panel, nullptr);
+        const RECT room = panel->GetContentRect();
+        EXPECT_EQ(FirstOutside(panel, room), "") << name << " in " << room.left << "," << room.top << ","
+                                                 << room.right << "," << room.bottom;
+      }
+    });
+    if (pngDir) {
+      EXPECT_TRUE(input::WritePresentedPng(box, std::string(pngDir) + "/" + name + ".png"));
+    }
+  };
+  for (const char* code : kAllLanguages) {
+    SCOPED_TRACE(code);
+    const std::wstring language(code, code + std::strlen(code));
+    ui_.RunAndWait([&] { model_.ApplyLanguageChange(language); });
+    MessageBoxRequest request;
+    request.titleKey = L"STRING_NOTICE";
+    request.contentKey = L"STRING_CLOSE_CONFIRM_FOR_DOWNLOAD";
+    request.detailText = L"https://127.0.0.1:8080/gate/get/urls?key=WIN10VN_1_0_0";
+    request.noKey = L"STRING_CANCEL";
+    request.yesKey = L"STRING_DOWNLOAD_CONTINUE";
+    model_.ShowMessageBox(request);
+    HWND box = WaitForBox(MsgBox::kClassName);
+    ASSERT_NE(box, nullptr);
+    check(box, std::string("MsgBox-") + code);
+    input::TypeKey(VK_ESCAPE);
+    Settle();
+    ASSERT_TRUE(FadeOut(box));
+
+    model_.ShowOptionsBox(L"STRING_SHUT_OPTION_NOTICE", L"shutdown_options",
+                          {L"STRING_SHUT_OPTION_TRAYICON", L"STRING_SHUT_OPTION_EXIT"}, L"STRING_CONFIRM", nullptr);
+    box = WaitForBox(OptionsBox::kClassName);
+    ASSERT_NE(box, nullptr);
+    check(box, std::string("OptionsBox-") + code);
+    input::TypeKey(VK_ESCAPE);
+    Settle();
+    ASSERT_TRUE(FadeOut(box));
+  }
+}

@@ -200,7 +200,9 @@ SIZE EstimateStack(const StackAxis& axis, const std::vector<Control*>& children,
     const SIZE measured = child->MeasureSize(available);
     const RECT m = child->Margin();
     cross = std::max<LONG>(cross, axis.CrossStart(m) + axis.ClampCross(child, axis.Cross(measured)) + axis.CrossEnd(m));
-    main += axis.MainStart(m) + axis.ClampMain(child, axis.Main(measured)) + axis.MainEnd(m);
+    // A stretching child takes only what its minimum asks for; its -1 is no size.
+    const int32_t extent = axis.Main(measured) == kSizeStretch ? 0 : axis.Main(measured);
+    main += axis.MainStart(m) + axis.ClampMain(child, extent) + axis.MainEnd(m);
     ++count;
   }
   if (count >= 2) main += childMargin * (count - 1);
