@@ -84,13 +84,17 @@ bool SetupPathForm::ShowInstallPath(const std::wstring& installPath, bool persis
   return true;
 }
 
+// The language text with the figure in its one placeholder; the text is filled, never used as a
+// format. The figure is isolated as a left-to-right run, so that an Arabic sentence keeps its
+// number and unit together ("4.00G") instead of splitting them round its own words.
+std::wstring SetupPathForm::FigureText(const wchar_t* key, uint64_t bytes) const {
+  return FillTextPlaceholder(model_.LanguageText(key), kLeftToRightIsolate + WindowSizeText(bytes) + kPopIsolate);
+}
+
 void SetupPathForm::ShowFigures(uint64_t freeBytes) {
-  // The language texts hold one placeholder each; they are filled, never used as formats.
-  if (needSpaceLabel_) {
-    needSpaceLabel_->SetText(FillTextPlaceholder(model_.LanguageText(kNeedSpaceKey), WindowSizeText(kNeededBytes)));
-  }
+  if (needSpaceLabel_) needSpaceLabel_->SetText(FigureText(kNeedSpaceKey, kNeededBytes));
   if (!freeSpaceLabel_) return;
-  freeSpaceLabel_->SetText(FillTextPlaceholder(model_.LanguageText(kFreeSpaceKey), WindowSizeText(freeBytes)));
+  freeSpaceLabel_->SetText(FigureText(kFreeSpaceKey, freeBytes));
   freeSpaceLabel_->SetStateTextColor(ui::ControlState::Normal,
                                      freeBytes < kNeededBytes ? kShortOfRoomColor : kFreeSpaceColor);
   freeSpaceLabel_->Invalidate();

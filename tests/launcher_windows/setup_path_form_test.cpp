@@ -43,6 +43,9 @@ namespace input = platform::testing;
 constexpr const wchar_t* kResourceFolder = L"resources\\";
 constexpr const wchar_t* kThemeFolder = L"themes\\default";
 constexpr uint64_t kGiB = uint64_t{1} << 30;
+// The marks round a figure in a sentence.
+#define LRI L"\u2066"
+#define PDI L"\u2069"
 
 bool Eventually(const std::function<bool()>& condition) {
   const auto giveUp = std::chrono::steady_clock::now() + 60s;
@@ -198,8 +201,8 @@ TEST_F(SetupPathFormTest, OpensOnTheStoredGameFolderWithItsDrivesFigures) {
   EXPECT_FALSE(IsWindowEnabled(mainWindow_));
   const Shown shown = Read(dialog);
   EXPECT_EQ(shown.path, L"C:\\Stored\\Game");
-  EXPECT_EQ(shown.need, L"Space required: 4.00G");
-  EXPECT_EQ(shown.free, L"Space available:  5.00G");
+  EXPECT_EQ(shown.need, L"Space required:" LRI L" 4.00G" PDI);
+  EXPECT_EQ(shown.free, L"Space available: " LRI L" 5.00G" PDI);
   EXPECT_EQ(shown.freeColor, L"graya2");
   input::TypeKey(VK_RETURN);
   Settle();
@@ -216,11 +219,11 @@ TEST_F(SetupPathFormTest, TheFreeFigureShowsItsUnitAndWarnsBelowTheNeed) {
     const wchar_t* text;
     const wchar_t* color;
   } cases[] = {
-      {5 * kGiB, L"Space available:  5.00G", L"graya2"},
-      {4 * kGiB, L"Space available:  4.00G", L"graya2"},
-      {3 * kGiB, L"Space available:  3.00G", L"red"},
-      {500 * (uint64_t{1} << 20), L"Space available: 500.00M", L"red"},
-      {100 * 1024, L"Space available: 100.00KB", L"red"},
+      {5 * kGiB, L"Space available: " LRI L" 5.00G" PDI, L"graya2"},
+      {4 * kGiB, L"Space available: " LRI L" 4.00G" PDI, L"graya2"},
+      {3 * kGiB, L"Space available: " LRI L" 3.00G" PDI, L"red"},
+      {500 * (uint64_t{1} << 20), L"Space available: " LRI L"500.00M" PDI, L"red"},
+      {100 * 1024, L"Space available: " LRI L"100.00KB" PDI, L"red"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.freeBytes);
@@ -262,7 +265,7 @@ TEST_F(SetupPathFormTest, TheFolderChosenInTheBlockingPickerBecomesTheGameFolder
   PickerAnswered();
   Shown shown = Read(dialog);
   EXPECT_EQ(shown.path, L"D:\\Games\\Corvanth Game");
-  EXPECT_EQ(shown.free, L"Space available:  3.00G");
+  EXPECT_EQ(shown.free, L"Space available: " LRI L" 3.00G" PDI);
   EXPECT_EQ(shown.freeColor, L"red");
   EXPECT_EQ(model_.Settings().gamePath, L"D:\\Games\\Corvanth Game");
 
@@ -301,7 +304,7 @@ TEST_F(SetupPathFormTest, APickerWithoutAUsableFolderChangesNothing) {
     PickerAnswered();
     const Shown shown = Read(dialog);
     EXPECT_EQ(shown.path, L"C:\\Stored\\Game");
-    EXPECT_EQ(shown.free, L"Space available:  5.00G");
+    EXPECT_EQ(shown.free, L"Space available: " LRI L" 5.00G" PDI);
     EXPECT_EQ(model_.Settings().gamePath, L"C:\\Stored\\Game");
     HWND box = FindWindowW(MsgBox::kClassName, nullptr);
     EXPECT_EQ(box != nullptr, c.errorBox);
@@ -336,7 +339,7 @@ TEST_F(SetupPathFormTest, ATranslationWithStrayPercentSignsIsNotAFormat) {
   ui_.RunAndWait([] { ui::LanguageTable::Instance().SetOverride(L"STRING_INSTALL_FREE_SPACE", L"%n%d free: %ls %s"); });
   HWND dialog = Open();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Read(dialog).free, L"%n%d free:  5.00G %s");
+  EXPECT_EQ(Read(dialog).free, L"%n%d free: " LRI L" 5.00G" PDI L" %s");
 }
 
 const char* const kLookedAt[] = {"en", "th", "ar", "ja"};
