@@ -9,7 +9,7 @@ class Control;
 
 // A new control for "Label", "LabelBox", "Button", "ButtonBox", "CheckBox", "CheckBoxBox",
 // "Option", "OptionBox", the lists ("ListBox", "VListBox", "HListBox", "TileListBox",
-// "ListContainerElement"), "ScrollBar", "Progress", "Slider", "CircleProgress", "TabBox",
+// "ListContainerElement", "VirtualListBox", "TreeView", "TreeNode"), "ScrollBar", "Progress", "Slider", "CircleProgress", "TabBox",
 // "VTabBox" or "HTabBox", owned by the caller; null for another tag.
 Control* CreateTextControlForTag(const std::wstring& tag);
 
