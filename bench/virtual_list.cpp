@@ -3,10 +3,14 @@
 // list keeps a dozen element controls whatever the number of rows, so neither the time of a
 // page nor the memory may grow with the rows: compare the two sizes.
 //
-// Memory is the peak of the heap in use above what it held before the window opened (sampled
-// after every page), and the process's peak resident size (VmHWM) after the run.
+// Memory: the heap the open, painted window with its list holds (list_heap_kb), the peak of the
+// heap in use during the pass (heap_peak_kb, sampled after every page; both above what the heap
+// held before the window opened), and the process's peak resident size (VmHWM) after the run.
+// The peak also holds what painting accumulates per painted page, and the long pass paints a
+// hundred times the pages of the short one. The heap figures are the process's: run each size
+// in a process of its own (--benchmark_filter=rows:10000/ and rows:1000000/), since a first run
+// leaves the next one a heap that the framework's caches have already filled and emptied.
 #include <windows.h>
-#include <gdiplus.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -17,10 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/render_layer.h"
 #include "ui/controls/virtual_list_box.h"
-#include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
-#include "ui/render/render_factory_gdiplus.h"
 
 namespace {
 
@@ -32,26 +35,6 @@ constexpr int kElements = 12;
 class BenchWindow : public ui::Window {
  public:
   std::wstring ClassName() const override { return L"BenchVirtualListWindow"; }
-};
-
-class GdiPlus {
- public:
-  GdiPlus() {
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    ui::UiGlobals::renderFactory = std::make_unique<ui::RenderFactory_GdiPlus>();
-    ui::UiGlobals::colorTable = {{L"back", 0xFFF4F4F4}, {L"row", 0xFFFFFFFF}, {L"textdefaultcolor", 0xFF202020}};
-    ui::UiGlobals::AddFont(L"latin", L"DejaVu Sans", 14, false, false, false, true);
-  }
-  ~GdiPlus() {
-    ui::UiGlobals::RemoveAllFonts();
-    ui::UiGlobals::renderFactory.reset();
-    ui::UiGlobals::colorTable.clear();
-    Gdiplus::GdiplusShutdown(token_);
-  }
-
- private:
-  ULONG_PTR token_ = 0;
 };
 
 // Rows "Row <i>" on white elements with the row's text.
@@ -88,7 +71,8 @@ long PeakResidentKb() {
 }
 
 void BM_VirtualListPageByPage(benchmark::State& state) {
-  GdiPlus gdiplus;
+  bench::RenderLayer renderLayer({{L"back", 0xFFF4F4F4}, {L"row", 0xFFFFFFFF}, {L"textdefaultcolor", 0xFF202020}},
+                                 true);
   const size_t heapBefore = HeapInUse();
   size_t heapPeak = heapBefore;
   Rows rows(static_cast<int32_t>(state.range(0)));
@@ -106,6 +90,7 @@ void BM_VirtualListPageByPage(benchmark::State& state) {
   InvalidateRect(hwnd, nullptr, FALSE);
   window->PaintWindow();
   const int32_t range = list->GetScrollRange().y;
+  const size_t heapOpened = HeapInUse();
 
   int64_t pages = 0;
   for (auto _ : state) {
@@ -120,11 +105,11 @@ void BM_VirtualListPageByPage(benchmark::State& state) {
   }
   state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
   state.counters["elements"] = benchmark::Counter(list->GetCount());
+  state.counters["list_heap_kb"] = benchmark::Counter(static_cast<double>(heapOpened - heapBefore) / 1024.0);
   state.counters["heap_peak_kb"] = benchmark::Counter(static_cast<double>(heapPeak - heapBefore) / 1024.0);
   DestroyWindow(hwnd);
   window.reset();
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  bench::DrainMessages();
   state.counters["process_peak_rss_kb"] = benchmark::Counter(static_cast<double>(PeakResidentKb()));
 }
 // Argument: the number of rows. One pass from the top to the bottom per iteration.
