@@ -279,6 +279,7 @@ TEST_F(VirtualListTest, NoElementHeightOrNoViewNeverDividesByZero) {
   Place(flat, Rect(0, 0, 200, 300));
   EXPECT_FALSE(flat->IsVirtual());
   flat->SetScrollPos(POINT{0, 90});
+  flat->ReArrangeChildren(true);
   flat->Refresh();
   flat->SetPosition(Rect(0, 0, 200, 280));
   EXPECT_EQ(flat->GetCount(), 12);
@@ -325,8 +326,9 @@ TEST_F(VirtualListTest, RemoveAllStartsOverFromTheTop) {
 TEST_F(VirtualListTest, TheLayoutTagMakesAVirtualList) {
   ui::RegisterTextControls();
   ui::LayoutBuilder builder;
-  std::unique_ptr<ui::Control> root(builder.Build(L"<Window><VirtualListBox name=\"rows\" vscrollbar=\"true\"/></Window>",
-                                                  nullptr, nullptr, nullptr, nullptr));
+  std::unique_ptr<ui::Control> root(
+      builder.Build(L"<Window><VirtualListBox name=\"rows\" vscrollbar=\"true\"/></Window>", nullptr, nullptr,
+                    nullptr, nullptr));
   auto* list = dynamic_cast<ui::VirtualListBox*>(root.get());
   ASSERT_NE(list, nullptr);
   EXPECT_NE(dynamic_cast<ui::VirtualLayout*>(list->GetLayout()), nullptr);

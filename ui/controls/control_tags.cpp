@@ -39,7 +39,8 @@ void RegisterTextControls() {
   for (const wchar_t* tag :
        {L"Label", L"LabelBox", L"Button", L"ButtonBox", L"CheckBox", L"CheckBoxBox", L"Option", L"OptionBox",
         L"ListBox", L"VListBox", L"HListBox", L"TileListBox", L"ListContainerElement", L"ScrollBar",
-        L"VirtualListBox", L"TreeView", L"TreeNode", L"Progress", L"Slider", L"CircleProgress", L"TabBox", L"VTabBox", L"HTabBox"}) {
+        L"VirtualListBox", L"TreeView", L"TreeNode", L"Progress", L"Slider", L"CircleProgress", L"TabBox",
+        L"VTabBox", L"HTabBox"}) {
     ControlFactory::Register(tag, [tag] { return CreateTextControlForTag(tag); });
   }
 }

@@ -118,8 +118,8 @@ bool TreeNode::AddChildNodeAt(TreeNode* child, int32_t index) {
   if (child->parent || child->parentNode_ || child->tree_ || child->IsAncestorOf(this)) return false;
   // Where the child's subtree enters the tree's list: before the sibling it goes in front of,
   // else after the last node of this node's subtree.
-  const int32_t listIndex =
-      index < GetChildNodeCount() ? childNodes_[static_cast<size_t>(index)]->GetIndex() : LastDescendant()->GetIndex() + 1;
+  const int32_t listIndex = index < GetChildNodeCount() ? childNodes_[static_cast<size_t>(index)]->GetIndex()
+                                                        : LastDescendant()->GetIndex() + 1;
   childNodes_.insert(childNodes_.begin() + index, child);
   child->parentNode_ = this;
   child->SetDepth(depth_ + 1);
