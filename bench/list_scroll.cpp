@@ -4,7 +4,6 @@
 // are in view: the cost of a step must not grow with the items outside the view (painting,
 // hit testing and the image pass look up the children near the view by position).
 #include <windows.h>
-#include <gdiplus.h>
 
 #include <chrono>
 #include <memory>
@@ -12,12 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/render_layer.h"
 #include "platform/testing/clock.h"
 #include "ui/controls/list_box.h"
 #include "ui/core/timer_service.h"
-#include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
-#include "ui/render/render_factory_gdiplus.h"
 
 namespace {
 
@@ -31,27 +29,6 @@ constexpr int kWheelNotch = 120;
 class BenchWindow : public ui::Window {
  public:
   std::wstring ClassName() const override { return L"BenchListScrollWindow"; }
-};
-
-class GdiPlus {
- public:
-  GdiPlus() {
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    ui::UiGlobals::renderFactory = std::make_unique<ui::RenderFactory_GdiPlus>();
-    ui::UiGlobals::colorTable = {{L"back", 0xFFF4F4F4}, {L"even", 0xFFFFFFFF}, {L"odd", 0xFFE8EEF6},
-                                 {L"textdefaultcolor", 0xFF202020}};
-    ui::UiGlobals::AddFont(L"latin", L"DejaVu Sans", 14, false, false, false, true);
-  }
-  ~GdiPlus() {
-    ui::UiGlobals::RemoveAllFonts();
-    ui::UiGlobals::renderFactory.reset();
-    ui::UiGlobals::colorTable.clear();
-    Gdiplus::GdiplusShutdown(token_);
-  }
-
- private:
-  ULONG_PTR token_ = 0;
 };
 
 struct ListWindow {
@@ -87,8 +64,7 @@ ListWindow OpenList(int count, bool text) {
 void Close(ListWindow opened) {
   DestroyWindow(opened.window->GetHWND());
   opened.window.reset();
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  bench::DrainMessages();
 }
 
 // One notch of the wheel over the list, then the animation's frames on the manual clock, each
@@ -111,7 +87,9 @@ int WheelStep(ListWindow& opened, platform::testing::ManualClock& clock, int del
 }
 
 void BM_WheelStepWithLineAnimation(benchmark::State& state) {
-  GdiPlus gdiplus;
+  bench::RenderLayer renderLayer({{L"back", 0xFFF4F4F4}, {L"even", 0xFFFFFFFF}, {L"odd", 0xFFE8EEF6},
+                                  {L"textdefaultcolor", 0xFF202020}},
+                                 true);
   platform::testing::ManualClock clock;
   ListWindow opened = OpenList(static_cast<int>(state.range(0)), state.range(1) != 0);
   const int range = opened.list->GetScrollRange().y;

@@ -2,16 +2,15 @@
 // controls (the hit test, the hover change with its leave and enter events, the cursor), and
 // full presents of a 1280 x 720 layered window through the GDI+ render layer.
 #include <windows.h>
-#include <gdiplus.h>
 
 #include <memory>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/render_layer.h"
 #include "ui/core/box.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
-#include "ui/render/render_factory_gdiplus.h"
 
 namespace {
 
@@ -50,32 +49,13 @@ std::unique_ptr<BenchWindow> OpenGrid(int width, int height, bool layered, int r
 void CloseGrid(std::unique_ptr<BenchWindow> window) {
   DestroyWindow(window->GetHWND());
   window.reset();
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  bench::DrainMessages();
 }
-
-class GdiPlus {
- public:
-  GdiPlus() {
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    ui::UiGlobals::renderFactory = std::make_unique<ui::RenderFactory_GdiPlus>();
-    ui::UiGlobals::colorTable = {{L"back", 0xFF202830}, {L"cell", 0xFF336699}};
-  }
-  ~GdiPlus() {
-    ui::UiGlobals::renderFactory.reset();
-    ui::UiGlobals::colorTable.clear();
-    Gdiplus::GdiplusShutdown(token_);
-  }
-
- private:
-  ULONG_PTR token_ = 0;
-};
 
 // Each iteration is one mouse move to the next cell (a hover change) and the cursor query
 // that precedes it on Windows.
 void BM_MouseMoveOver2000Controls(benchmark::State& state) {
-  GdiPlus gdiplus;
+  bench::RenderLayer renderLayer({{L"back", 0xFF202830}, {L"cell", 0xFF336699}}, false);
   auto window = OpenGrid(1280, 720, false, 40, 50);
   int step = 0;
   for (auto _ : state) {
@@ -92,7 +72,7 @@ void BM_MouseMoveOver2000Controls(benchmark::State& state) {
 BENCHMARK(BM_MouseMoveOver2000Controls);
 
 void BM_FullPresentOfLayered1280x720(benchmark::State& state) {
-  GdiPlus gdiplus;
+  bench::RenderLayer renderLayer({{L"back", 0xFF202830}, {L"cell", 0xFF336699}}, false);
   auto window = OpenGrid(1280, 720, true, 40, 50);
   for (auto _ : state) {
     InvalidateRect(window->GetHWND(), nullptr, FALSE);

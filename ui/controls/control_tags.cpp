@@ -8,6 +8,8 @@
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/tab_box.h"
+#include "ui/controls/tree_view.h"
+#include "ui/controls/virtual_list_box.h"
 #include "ui/core/control_factory.h"
 
 namespace ui {
@@ -27,6 +29,9 @@ Control* CreateTextControlForTag(const std::wstring& tag) {
   if (TabBox* tabs = CreateTabBoxForTag(tag)) return tabs;
   if (tag == L"ListContainerElement") return new ListContainerElement();
   if (tag == L"ScrollBar") return new ScrollBar();
+  if (tag == L"VirtualListBox") return new VirtualListBox();
+  if (tag == L"TreeView") return new TreeView();
+  if (tag == L"TreeNode") return new TreeNode();
   return CreateListBoxForTag(tag);
 }
 
@@ -34,7 +39,8 @@ void RegisterTextControls() {
   for (const wchar_t* tag :
        {L"Label", L"LabelBox", L"Button", L"ButtonBox", L"CheckBox", L"CheckBoxBox", L"Option", L"OptionBox",
         L"ListBox", L"VListBox", L"HListBox", L"TileListBox", L"ListContainerElement", L"ScrollBar",
-        L"Progress", L"Slider", L"CircleProgress", L"TabBox", L"VTabBox", L"HTabBox"}) {
+        L"VirtualListBox", L"TreeView", L"TreeNode", L"Progress", L"Slider", L"CircleProgress", L"TabBox",
+        L"VTabBox", L"HTabBox"}) {
     ControlFactory::Register(tag, [tag] { return CreateTextControlForTag(tag); });
   }
 }

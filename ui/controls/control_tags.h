@@ -9,8 +9,9 @@ class Control;
 
 // A new control for "Label", "LabelBox", "Button", "ButtonBox", "CheckBox", "CheckBoxBox",
 // "Option", "OptionBox", the lists ("ListBox", "VListBox", "HListBox", "TileListBox",
-// "ListContainerElement"), "ScrollBar", "Progress", "Slider", "CircleProgress", "TabBox",
-// "VTabBox" or "HTabBox", owned by the caller; null for another tag.
+// "ListContainerElement", "VirtualListBox", "TreeView", "TreeNode"), "ScrollBar", "Progress",
+// "Slider", "CircleProgress", "TabBox", "VTabBox" or "HTabBox", owned by the caller; null for
+// another tag.
 Control* CreateTextControlForTag(const std::wstring& tag);
 
 // Enters those tags into the layout builder's control factory; doing it again changes nothing.

@@ -135,7 +135,7 @@ bool ListBox::SelectItem(int32_t index, bool takeFocus, bool raiseEvent) {
   const int32_t previous = selectedIndex_;
   if (previous >= 0) {
     if (ListContainerElement* item = AsItem(GetItemAt(previous))) {
-      item->ClearSelectedFlag();
+      item->SetSelectedFlag(false);
       if (item->GetWindow()) {
         const std::weak_ptr<zbase::WeakFlag> itemAlive = item->ShareWeakFlag();
         item->RaiseEvent(EventKind::Unselect);
@@ -160,8 +160,12 @@ bool ListBox::SelectItem(int32_t index, bool takeFocus, bool raiseEvent) {
     item->RequestFocus();
     if (alive.expired()) return false;
   }
-  if (window && raiseEvent) RaiseEvent(EventKind::Select, static_cast<WPARAM>(index), static_cast<LPARAM>(previous));
+  if (window && raiseEvent) RaiseSelect(index, previous);
   return true;
+}
+
+void ListBox::RaiseSelect(int32_t index, int32_t previous) {
+  RaiseEvent(EventKind::Select, static_cast<WPARAM>(index), static_cast<LPARAM>(previous));
 }
 
 void ListBox::DispatchItemEvent(EventArgs* event) {

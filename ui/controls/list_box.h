@@ -46,6 +46,13 @@ class ListBox : public ScrollableBox, public IListOwner {
 
   bool IsScrollSelect() const { return scrollSelect_; }
 
+ protected:
+  // Raises the list's Select for a selection that moved from `previous` to `index`; a list
+  // whose items stand for rows of data reports the rows instead.
+  virtual void RaiseSelect(int32_t index, int32_t previous);
+  // Records which child holds the selection, without touching any item or raising events.
+  void SetSelectedIndexQuietly(int32_t index) { selectedIndex_ = index; }
+
  private:
   // Gives the list items from `first` to `last` (both included) their positions as index.
   void Renumber(int32_t first, int32_t last);

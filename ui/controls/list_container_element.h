@@ -46,9 +46,9 @@ class ListContainerElement : public OptionTemplate<Box> {
   IListOwner* GetListOwner() const { return owner_; }
   void SetListOwner(IListOwner* owner) { owner_ = owner; }
 
-  // For the list: the option's own selection, and the flag cleared without events.
+  // For the list: the option's own selection, and the flag set or cleared without events.
   void SelectAsOption(bool notify) { OptionTemplate<Box>::SetSelected(true, notify); }
-  void ClearSelectedFlag() { selected_ = false; }
+  void SetSelectedFlag(bool selected) { selected_ = selected; }
 
  private:
   int32_t index_ = -1;
