@@ -1,5 +1,6 @@
 #include "base/async_modal_runner.h"
 
+#include <atomic>
 #include <utility>
 
 #include "base/message_loop_proxy.h"
@@ -45,12 +46,28 @@ void AsyncModalRunner::Run() {
 
 // ---- AsyncModalRunnerManager
 
+namespace {
+
+// The process's manager once Instance has created it; null again once it is destroyed.
+std::atomic<AsyncModalRunnerManager*> processManager{nullptr};
+
+}  // namespace
+
 AsyncModalRunnerManager& AsyncModalRunnerManager::Instance() {
   static AsyncModalRunnerManager manager;
+  processManager = &manager;
   return manager;
 }
 
-AsyncModalRunnerManager::~AsyncModalRunnerManager() { CancelAll(); }
+void AsyncModalRunnerManager::CancelOpenDialogs() {
+  if (AsyncModalRunnerManager* manager = processManager.load()) manager->CancelAll();
+}
+
+AsyncModalRunnerManager::~AsyncModalRunnerManager() {
+  AsyncModalRunnerManager* self = this;
+  processManager.compare_exchange_strong(self, nullptr);
+  CancelAll();
+}
 
 bool AsyncModalRunnerManager::StartModal(std::unique_ptr<ModalWndBase> dialog) {
   if (!dialog) return false;

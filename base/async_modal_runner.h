@@ -4,7 +4,9 @@
 // the dialog's modal loop and keeps the runner while the dialog is open; once the dialog has
 // returned, the runner tells the manager, which removes it on the UI thread (joining its
 // finishing thread). At exit `CancelAll` ends every dialog still open: it posts WM_QUIT to each
-// runner thread, which ends the modal loop there, and joins the threads.
+// runner thread, which ends the modal loop there, and joins the threads. The UI thread calls
+// `CancelOpenDialogs` before it shuts the UI framework down, so that no dialog window and no
+// runner thread outlives the framework or the end of the entry point.
 //
 // Threads: StartModal and RemoveRunner run on the UI thread, CancelAll at exit; a runner's Run
 // and the manager's OnRunnerDone run on the runner's thread. `lock` guards the list.
@@ -62,6 +64,9 @@ class AsyncModalRunnerManager : public AsyncModalRunner::Delegate, public zbase:
  public:
   // The process's manager, created on first use.
   static AsyncModalRunnerManager& Instance();
+  // CancelAll on the process's manager when one was created; a run that never opened a dialog
+  // creates none here.
+  static void CancelOpenDialogs();
 
   AsyncModalRunnerManager() = default;
   // Cancels every runner still open.

@@ -1,5 +1,6 @@
 #include "launcher/core/main_thread.h"
 
+#include "base/async_modal_runner.h"
 #include "base/text_encoding.h"
 #include "base/thread_local_record.h"
 #include "base/thread_registry.h"
@@ -44,6 +45,9 @@ void MainThread::Init() {
 }
 
 void MainThread::CleanUp() {
+  // A folder dialog still open is a window of the UI framework on a thread of its own: both end
+  // before the framework does.
+  zav_comp::AsyncModalRunnerManager::CancelOpenDialogs();
   CallHook(hooks_.shutdownUi);
   CallHook(hooks_.stopDownloads);
 

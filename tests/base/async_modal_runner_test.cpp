@@ -165,6 +165,21 @@ TEST_F(AsyncModalRunnerTest, CancelAllEndsTheOpenDialogsAndJoinsTheirThreads) {
   EXPECT_EQ(Results(), (std::vector<int>{0, 0})) << "each dialog saw the quit and reported a cancel";
 }
 
+// The UI thread's exit ends a dialog of the process's manager that is still open: its window and
+// thread are gone before the UI framework shuts down, not only when static destructors run.
+TEST_F(AsyncModalRunnerTest, CancelOpenDialogsEndsWhatTheProcessesManagerStillHasOpen) {
+  AsyncModalRunnerManager::CancelOpenDialogs();  // nothing open: nothing happens
+  StartDialog(AsyncModalRunnerManager::Instance());
+  AsyncModalRunnerManager::CancelOpenDialogs();
+  EXPECT_EQ(AsyncModalRunnerManager::Instance().RunnerCount(), 0u);
+  {
+    std::lock_guard<std::mutex> guard(journal_.lock);
+    EXPECT_EQ(journal_.deletionThreads.size(), 1u) << "the dialog went with its thread";
+  }
+  ui_.RunAndWait();
+  EXPECT_EQ(Results(), std::vector<int>{0});
+}
+
 TEST_F(AsyncModalRunnerTest, TheManagersEndCancelsWhatIsStillOpen) {
   {
     AsyncModalRunnerManager manager;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "base/text_encoding.h"
+#include "base/async_modal_runner.h"
+#include "base/modal_wnd_base.h"
 #include "base/thread_registry.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/core/main_thread.h"
@@ -144,6 +146,40 @@ TEST(LauncherThreads, AnExitStopsTheWorkerBeforeGivingUpTheUiThreadAndLeavesNoTh
   EXPECT_TRUE(OnlyThreadsLeft(threadsBefore));
   EXPECT_NE(testsupport::FileBytes("save/Log.json").find("10077_1_2"), std::string::npos)
       << "Log.json is written after the worker has been joined";
+}
+
+// A folder dialog open on a thread of its own when the launcher exits: the exit ends its modal
+// loop and joins its thread before the UI framework shuts down.
+TEST(LauncherThreads, AnExitEndsAnOpenFolderDialogBeforeTheUiFramework) {
+  class WaitingDialog : public ModalWndBase {
+   public:
+    explicit WaitingDialog(LauncherRun& run) : run_(run) {}
+    ~WaitingDialog() override { run_.Note("dialog gone"); }
+    void RunModal() override {
+      MSG message;
+      while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      }
+      run_.Note("dialog loop end");
+    }
+
+   private:
+    LauncherRun& run_;
+  };
+
+  const std::set<std::string> threadsBefore = ThreadsOfProcess();
+  LauncherRun run;
+  run.hooks.shutdownUi = [&] { run.Note("ui framework end"); };
+  run.Start();
+  ASSERT_TRUE(zav_comp::AsyncModalRunnerManager::Instance().StartModal(std::make_unique<WaitingDialog>(run)));
+  run.Exit();
+
+  const std::vector<std::string> journal = run.Journal();
+  const auto at = [&](const std::string& entry) { return std::find(journal.begin(), journal.end(), entry); };
+  ASSERT_NE(at("dialog gone"), journal.end()) << "the exit left the dialog open";
+  EXPECT_LT(at("dialog loop end"), at("dialog gone"));
+  EXPECT_LT(at("dialog gone"), at("ui framework end"));
+  EXPECT_EQ(zav_comp::AsyncModalRunnerManager::Instance().RunnerCount(), 0u);
+  EXPECT_TRUE(OnlyThreadsLeft(threadsBefore));
 }
 
 TEST(LauncherThreads, AnExitAfterALauncherUpdateHandsOverOnce) {
