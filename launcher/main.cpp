@@ -49,6 +49,7 @@ void StopBrowserPlatform() {
 }
 
 void CreateMainWindow(LauncherData& model) {
+  ConnectSetupPathDialog(model);
   MainForm* form = MainForm::Create(model);
   if (!form) return;
   form->Show();

@@ -302,6 +302,8 @@ class LauncherData {
   // Pauses the downloads, or ends the pause; the main window is told
   // (LauncherMessage::PauseChanged).
   void TogglePauseDownload();
+  // The user has paused the downloads. Any thread.
+  bool DownloadsPaused() const;
 
   // ---- The game client.
 
@@ -506,6 +508,9 @@ class LauncherData {
   std::atomic<int64_t> preDownloadSize{0};
   std::atomic<bool> preDownloadWanted{false};
   std::atomic<bool> preDownloadPaused{false};
+  // The pre-download machine exists (the worker sets and clears it with the machine), so the UI
+  // thread can tell without touching the machine.
+  std::atomic<bool> preDownloadExists{false};
   // From the directory answer.
   std::atomic<bool> PreDlcCheck{false};
   std::atomic<int32_t> PatchOption{2};

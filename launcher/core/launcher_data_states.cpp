@@ -82,6 +82,7 @@ void LauncherData::StartPreDownload() {
     if (preDownloadState_ || !hooks_.makePreDownloadState) return;
     preDownloadState_ = hooks_.makePreDownloadState();
     if (!preDownloadState_) return;
+    preDownloadExists = true;
     StateCallScope scope(*this);
     preDownloadState_->Enter(nullptr);
   });
@@ -96,7 +97,10 @@ void LauncherData::EndPreDownload() {
   StateCallScope scope(*this);
   preDownloadState_->Exit(nullptr);
   RetireState(std::move(preDownloadState_));
+  preDownloadExists = false;
 }
+
+bool LauncherData::DownloadsPaused() const { return hooks_.downloadsPaused && hooks_.downloadsPaused(); }
 
 void LauncherData::TogglePauseDownload() {
   ThreadRegistry::PostTask(kMiscThreadId, [this] {

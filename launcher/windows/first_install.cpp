@@ -5,7 +5,9 @@
 #include "base/time_delta.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/update/state.h"
+#include "launcher/windows/game_reports.h"
 #include "launcher/windows/setup_path_form.h"
+#include "launcher/windows/tab_asset.h"
 
 namespace {
 
@@ -28,10 +30,7 @@ void StartInstallWhenIdle(LauncherData& model) {
     return;
   }
   model.StartGameCheck(false, false);
-  model.ReportLauncherDetail("14", "", "", "");
-  model.ReportAttribution("click_launch_download_game", "", "", "");
-  model.ReportUiClick("click_button", "install");
-  model.ReportLauncherStep("", "", "", "", "install", false);
+  SendGameButtonReports(model, kInstallReports);
 }
 
 }  // namespace
@@ -47,4 +46,10 @@ void InstallAfterSetup(LauncherData& model, int result) {
   // A folder that cannot be made is reported by the check that follows.
   CreateDirectories(model.Settings().gamePath);
   StartInstallWhenIdle(model);
+}
+
+void ConnectSetupPathDialog(LauncherData& model) {
+  MainComponents::TabAssetSetup::openSetupPathDialog = [&model](HWND owner, std::function<void(int32_t)> result) {
+    return SetupPathForm::Open(model, owner, [result](int answer) { result(answer); }) != nullptr;
+  };
 }

@@ -17,3 +17,6 @@ void OfferFirstInstall(LauncherData& model, HWND mainWindow);
 // The install-path dialog's answer: 1 installs into the game folder, 0 does nothing. The game
 // check waits for the launcher's own check to end, which it would otherwise cut short.
 void InstallAfterSetup(LauncherData& model, int result);
+
+// Lets the main window's setup page open the install-path dialog; the answer installs as above.
+void ConnectSetupPathDialog(LauncherData& model);

@@ -1,12 +1,30 @@
 #include "launcher/windows/main_form.h"
 
+#include <memory>
+#include <vector>
+
+#include "base/folders.h"
+#include "base/text_encoding.h"
+#include "base/thread_registry.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/patch/cancel_requested.h"
 #include "launcher/update/state.h"
-#include "launcher/windows/native_window_class.h"
+#include "launcher/windows/game_reports.h"
+#include "launcher/windows/tab_asset.h"
+#include "ui/controls/button.h"
+#include "ui/controls/label.h"
+#include "ui/controls/tab_box.h"
+#include "ui/core/box.h"
+#include "ui/core/event_args.h"
+#include "ui/core/ui_globals.h"
 
 namespace {
+
+constexpr const wchar_t* kPausedTextId = L"STRING_DLC_PAUSED";
+
+// The window class of the settings window, which a hide to the tray closes.
+constexpr const wchar_t* kSettingsWindowClass = L"SettingForm";
 
 // The message that answers a question of the game client.
 UINT ReplyTo(UINT question) {
@@ -22,55 +40,124 @@ UINT ReplyTo(UINT question) {
   }
 }
 
+struct AssetPageSpec {
+  const wchar_t* layout;
+  std::function<MainComponents::TabAsset*(LauncherData&)> make;
+};
+
+template <class Page>
+MainComponents::TabAsset* MakePage(LauncherData& model) {
+  return new Page(model);
+}
+
 }  // namespace
 
+std::function<void(HWND, const TrayBalloonRequest&)> MainForm::showTrayBalloon;
+std::function<bool(HWND, std::function<void(int32_t)>)> MainForm::openSettingsWindow;
+
 MainForm* MainForm::Create(LauncherData& model) {
-  if (!EnsureWindowClass(kClassName, &Procedure)) return nullptr;
-  auto* form = new MainForm(model);  // owned by its window from WM_NCCREATE on
-  HWND window = CreateWindowExW(WS_EX_LAYERED, kClassName, kWindowName, kStyle, 0, 0, 0, 0,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), form);
-  if (window) return form;
-  // The procedure accepts every creation it sees, so a failure came before the window existed
-  // and nothing has taken the object.
-  delete form;
-  return nullptr;
+  auto* form = new MainForm(model);
+  // A failed creation deletes the form with its native window.
+  if (!form->CreateNative(nullptr, kWindowName, kStyle, 0, true, RECT{0, 0, 0, 0})) return nullptr;
+  form->CenterOverOwner();
+  return form;
 }
 
 void MainForm::Show() {
-  ShowWindow(window_, SW_SHOW);
-  SetForegroundWindow(window_);
+  Show(true, true);
+  SetForegroundWindow(GetHWND());
 }
 
-LRESULT CALLBACK MainForm::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  MainForm* form = WindowOwner<MainForm>(window, message, lParam);
-  if (!form) return DefWindowProcW(window, message, wParam, lParam);
-  if (message == WM_NCCREATE) form->window_ = window;
-  if (message == WM_NCDESTROY) {
-    delete form;
-    return 0;
+// ---- Layout.
+
+void MainForm::OnLayoutReady() {
+  if (auto* root = dynamic_cast<ui::Box*>(GetRoot())) {
+    root->AttachBubbledEvent(ui::EventKind::Click,
+                             BindWeak([this](ui::EventArgs* event) { return OnSettingsClick(event); }));
   }
-  return form->OnMessage(message, wParam, lParam);
+  closeButton_ = dynamic_cast<ui::Button*>(ControlByName(L"btn_close"));
+  if (closeButton_) {
+    closeButton_->AttachEvent(ui::EventKind::Click, BindWeak([this](ui::EventArgs* event) {
+                                if (event && event->sender && event->sender->GetName() == L"btn_close") RequestClose();
+                                return true;
+                              }));
+  }
+  titleLabel_ = dynamic_cast<ui::Label*>(ControlByName(L"wnd_title"));
+  versionLabel_ = dynamic_cast<ui::Label*>(ControlByName(L"text_version"));
+  mainTitleLabel_ = dynamic_cast<ui::Label*>(ControlByName(L"text_title_main"));
+  subTitleLabel_ = dynamic_cast<ui::Label*>(ControlByName(L"text_title_sub"));
+  RefreshTitles();
+  InitGameArea();
+  jumpLinkBox_ = dynamic_cast<ui::Box*>(ControlByName(L"jump_links"));
+  model_.SetMainWindow(GetHWND());
 }
 
-LRESULT MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+ui::Control* MainForm::CreateCustomControl(const std::wstring& tag) {
+  if (tag != L"CefControl") return nullptr;
+  // Keeps the layout's geometry where the web view will be.
+  return new ui::Control();
+}
+
+void MainForm::RefreshTitles() {
+  const auto title = [this](const char* key) {
+    const auto found = model_.titles.find(key);
+    return found == model_.titles.end() ? std::wstring() : found->second;
+  };
+  if (mainTitleLabel_) mainTitleLabel_->SetText(title("title_main"));
+  if (subTitleLabel_) subTitleLabel_->SetText(title("title_sub"));
+  if (versionLabel_) versionLabel_->SetText(WideFromMultiByte(model_.Versions().versionDisplayText, kUtf8CodePage));
+}
+
+// ---- Messages.
+
+LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      model_.SetMainWindow(window_);
+    case WM_COPYDATA:
+      OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
       return 0;
-    case WM_CLOSE:
-      OnExitLauncher();
-      return 0;
-    case WM_DESTROY:
-      OnDestroy();
+    case LauncherMessage::TrayNotify:
+      if (LOWORD(lParam) == WM_LBUTTONDBLCLK) {
+        SendMessageW(GetHWND(), LauncherMessage::ShowMain, kShowMainThenLauncherCheck, 0);
+      }
       return 0;
     case LauncherMessage::ShowMain:
       OnShowMain(wParam, lParam);
       return 0;
     case LauncherMessage::HideToTray:
-      ShowWindow(window_, SW_HIDE);
+      OnHideToTray();
       return 0;
     case LauncherMessage::ExitLauncher:
       OnExitLauncher();
+      return 0;
+    case LauncherMessage::CloseHoverPopup:
+      return 0;
+    case LauncherMessage::RefreshTexts:
+      RefreshTitles();
+      UpdateGameButton();
+      return 0;
+    case LauncherMessage::CheckProgress:
+      SetCheckProgress(wParam, lParam);
+      return 0;
+    case LauncherMessage::DownloadSpeed:
+      OnDownloadSpeed(wParam, lParam);
+      return 0;
+    case LauncherMessage::DownloadProgress:
+      OnDownloadProgress(wParam, lParam);
+      return 0;
+    case LauncherMessage::PauseChanged:
+      OnPauseChanged(lParam);
+      return 0;
+    case LauncherMessage::ThemeReloaded:
+      RefreshTitles();
+      UpdateGameButton();
+      return 0;
+    case LauncherMessage::RefreshNews:
+    case LauncherMessage::PreDownloadPage:
+    case LauncherMessage::UiTick:
+      // The news, the web view and the pre-download area are not part of this window yet.
+      return 0;
+    case LauncherMessage::RefreshGameButton:
+      UpdateGameButton();
       return 0;
     case LauncherMessage::GameRegisterWindow:
       model_.AddGameWindow(reinterpret_cast<HWND>(lParam));
@@ -79,46 +166,307 @@ LRESULT MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case LauncherMessage::GameQueryPreDownloadSize:
     case LauncherMessage::GameQueryPreDownloadSpeed:
     case LauncherMessage::GamePing:
-      AnswerGame(message);
+      // Without a pre-download area every answer says "none" and "nothing done". The reply
+      // leaves from the worker, never from inside the game's own send.
+      model_.NotifyGameWindows(ReplyTo(message), 0, 0);
+      return 0;
+    case ui::WindowListChangedMessage:
+      OnWindowListChanged();
       return 0;
     default:
-      return DefWindowProcW(window_, message, wParam, lParam);
+      return WindowImplBase::HandleWindowMessage(message, wParam, lParam);
   }
 }
 
-void MainForm::OnShowMain(WPARAM check, LPARAM enterGame) {
-  ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
-  SetForegroundWindow(window_);
-  if (!UpdateMachineIdle()) return;
-  if (check == kShowMainThenGameCheck) model_.StartGameCheck(enterGame == kShowMainEnterGame, false);
-  if (check == kShowMainThenLauncherCheck) model_.StartLauncherCheck();
+void MainForm::OnCopyData(const COPYDATASTRUCT* data) {
+  TrayBalloonRequest request;
+  // Another process's record: used only when it is whole and of the expected kind.
+  if (!ReadTrayBalloonRequest(data, request)) return;
+  if (showTrayBalloon) showTrayBalloon(GetHWND(), request);
+}
+
+bool MainForm::UpdateRunning() const {
+  const StateSummary current = model_.CurrentStateSummary();
+  if (current.id == kNoState) return false;
+  if (current.stage == kLauncherStage) return true;
+  return current.id >= kPrepareStateId && current.id <= kApplyUpdateStateId;
 }
 
 bool MainForm::UpdateMachineIdle() const {
   // Before the worker's first tick the launcher's own check is still to come and would replace
   // a check started now, leaving its wish to play to the launcher check's end: the game would
   // start without its files checked.
-  if (!model_.stateMachineStarted) return false;
-  const StateSummary current = model_.CurrentStateSummary();
-  if (current.id == kNoState) return true;
-  // A check in progress is never cut short: the launcher's own, or the game's steps up to the
-  // apply.
-  if (current.stage == kLauncherStage) return false;
-  return current.id < kPrepareStateId || current.id > kApplyUpdateStateId;
+  return model_.stateMachineStarted && !UpdateRunning();
 }
 
-void MainForm::AnswerGame(UINT question) {
-  // This window shows no pre-download: every answer says "none" and "nothing done".
-  model_.NotifyGameWindows(ReplyTo(question), 0, 0);
+void MainForm::OnShowMain(WPARAM check, LPARAM enterGame) {
+  HWND window = GetHWND();
+  ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(window);
+  if (closeButton_) {
+    // No hot look is kept from the click that hid the window.
+    closeButton_->SetState(ui::ControlState::Normal);
+    closeButton_->hotAlpha = 0;
+    closeButton_->Invalidate();
+  }
+  if (!UpdateMachineIdle()) return;
+  if (check == kShowMainThenGameCheck) model_.StartGameCheck(enterGame == kShowMainEnterGame, false);
+  if (check == kShowMainThenLauncherCheck) model_.StartLauncherCheck();
+}
+
+void MainForm::OnHideToTray() {
+  // The settings window cancels and closes with the main window.
+  if (HWND settings = FindWindowW(kSettingsWindowClass, nullptr)) SendMessageW(settings, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ShowWindow(GetHWND(), SW_HIDE);
 }
 
 void MainForm::OnExitLauncher() {
   // Set before the window goes, so that a streaming patch stops within one chunk.
   CancelRequested = true;
-  DestroyWindow(window_);
+  // A second exit while the window fades out joins the first.
+  Close(0);
 }
 
-void MainForm::OnDestroy() {
-  if (model_.MainWindow() == window_) model_.SetMainWindow(nullptr);
+void MainForm::OnWindowListChanged() {
+  if (!model_.languageChanged.exchange(false)) return;
+  const std::wstring code = WideFromMultiByte(model_.Settings().languageCode, 0);
+  LauncherData* model = &model_;
+  ThreadRegistry::PostTask(kMainThreadId, [model, code] { model->ApplyLanguageChange(code); });
+}
+
+// ---- Close, hide and exit.
+
+LRESULT MainForm::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  if ((wParam & 0xFFF0) == SC_CLOSE) {
+    RequestClose();
+    return 0;
+  }
+  return WindowImplBase::OnSysCommand(message, wParam, lParam, handled);
+}
+
+void MainForm::RequestClose() {
+  if (model_.Settings().closeToHide || (!UpdateRunning() && !model_.preDownloadExists)) {
+    ShutdownOrHide();
+    return;
+  }
+  model_.ShowMessageBox(nullptr, L"STRING_NOTICE", L"STRING_CLOSE_CONFIRM_FOR_DOWNLOAD", L"STRING_CANCEL",
+                        L"STRING_CONFIRM", BindWeak([this](int32_t result) { OnCloseConfirmResult(result); }), true);
+}
+
+void MainForm::OnCloseConfirmResult(int32_t result) {
+  // Cancelled: the download goes on as if nothing had happened.
+  if (result != 0) ShutdownOrHide();
+}
+
+void MainForm::ShutdownOrHide() {
+  if (!model_.firstRun || !model_.shutdownOptionsPending) {
+    SendMessageW(GetHWND(), model_.Settings().closeToHide ? LauncherMessage::HideToTray : LauncherMessage::ExitLauncher,
+                 0, 0);
+    return;
+  }
+  // Asked once per first run, whatever the answer.
+  model_.shutdownOptionsPending = false;
+  model_.ShowOptionsBox(L"STRING_SHUT_OPTION_NOTICE", L"shutdown_options",
+                        {L"STRING_SHUT_OPTION_TRAYICON", L"STRING_SHUT_OPTION_EXIT"}, L"STRING_CONFIRM",
+                        BindWeak([this](int32_t index) { OnShutdownOptionResult(index); }));
+}
+
+void MainForm::OnShutdownOptionResult(int32_t index) {
+  constexpr int32_t kExitOption = 1;
+  model_.ChangeSettings([index](EnvConfig& settings) { settings.closeToHide = index != kExitOption; });
+  model_.WriteEnvConfig();
+  model_.NotifyMainWindow(LauncherMessage::RefreshTexts, 0, 0);
+  SendMessageW(GetHWND(), index == kExitOption ? LauncherMessage::ExitLauncher : LauncherMessage::HideToTray, 0, 0);
+}
+
+LRESULT MainForm::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
+  TearDown();
+  // The default processing destroys the window.
+  handled = false;
+  return 0;
+}
+
+LRESULT MainForm::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
+  // Also when the window is destroyed without a close.
+  TearDown();
+  handled = false;
+  return 0;
+}
+
+void MainForm::TearDown() {
+  if (tornDown_) return;
+  tornDown_ = true;
+  closeButton_ = nullptr;
+  titleLabel_ = nullptr;
+  versionLabel_ = nullptr;
+  mainTitleLabel_ = nullptr;
+  subTitleLabel_ = nullptr;
+  if (gameButton_ && assetTabs_) {
+    for (MainComponents::TabAsset* page : assetPages_) {
+      if (page) page->ResetControls();
+    }
+    assetTabs_->RemoveAll();
+  }
+  assetPages_ = {};
+  gameButton_ = nullptr;
+  assetTabs_ = nullptr;
+  if (jumpLinkBox_) jumpLinkBox_->RemoveAll();
+  jumpLinkBox_ = nullptr;
+  // From now on every notice of the worker is dropped.
+  if (model_.MainWindow() == GetHWND()) model_.SetMainWindow(nullptr);
   PostQuitMessage(0);
+}
+
+// ---- Settings.
+
+bool MainForm::OnSettingsClick(ui::EventArgs* event) {
+  if (!event || !event->sender || event->sender->GetName() != L"btn_settings") return true;
+  const auto autoUpdatePossible = [this] {
+    return model_.Settings().autoUpdate && !model_.updateErrorShown && !model_.messageBoxOpen &&
+           !model_.IsGameRunning();
+  };
+  const bool possibleBefore = autoUpdatePossible();
+  if (!openSettingsWindow) return true;
+  openSettingsWindow(GetHWND(), BindWeak([this, possibleBefore, autoUpdatePossible](int32_t result) {
+                       if (result != 0 && !possibleBefore && autoUpdatePossible()) UpdateGameButton();
+                     }));
+  return true;
+}
+
+// ---- The main button and the game area.
+
+void MainForm::InitGameArea() {
+  gameButton_ = dynamic_cast<ui::Button*>(ControlByName(L"btn_game"));
+  assetTabs_ = dynamic_cast<ui::TabBox*>(ControlByName(L"tab_assets"));
+  if (!gameButton_ || !assetTabs_) {
+    gameButton_ = nullptr;
+    assetTabs_ = nullptr;
+    return;
+  }
+  savedButtonTextId_.clear();
+  const AssetPageSpec pages[] = {
+      {L"main/tab_asset_none.xml", &MakePage<MainComponents::TabAsset>},
+      {L"main/tab_asset_setup.xml", &MakePage<MainComponents::TabAssetSetup>},
+      {L"main/tab_asset_download.xml", &MakePage<MainComponents::TabAssetDownload>},
+      {L"main/tab_asset_check.xml", &MakePage<MainComponents::TabAssetCheck>},
+  };
+  for (int32_t index = 0; index < static_cast<int32_t>(std::size(pages)); ++index) {
+    MainComponents::TabAsset* page = pages[index].make(model_);
+    ui::UiGlobals::BuildIntoBox(page, pages[index].layout, nullptr);
+    assetTabs_->AddAt(page, index);
+    page->InitControls();
+    assetPages_[index] = page;
+  }
+  gameButton_->AttachEvent(ui::EventKind::Click,
+                           BindWeak([this](ui::EventArgs* event) { return OnGameButtonClick(event); }));
+  gameButton_->SetTextId(L"STRING_START_GAME", true);
+  gameButton_->SetEnabled(false);
+  assetTabs_->SelectPage(kAssetNone);
+}
+
+template <class Page>
+Page* MainForm::CurrentAssetPage() const {
+  if (!gameButton_ || !assetTabs_) return nullptr;
+  const int32_t index = assetTabs_->GetSelectedIndex();
+  if (index < 0 || index >= static_cast<int32_t>(assetPages_.size())) return nullptr;
+  return dynamic_cast<Page*>(assetPages_[index]);
+}
+
+void MainForm::UpdateGameButton() {
+  if (!gameButton_ || !assetTabs_) return;
+  enum class Automatic { kNone, kContinue, kUpdate };
+  Automatic automatic = Automatic::kNone;
+  std::wstring textId = L"STRING_START_GAME";
+  bool enabled = true;
+  int32_t page = kAssetNone;
+  if (UpdateRunning()) {
+    const StateSummary current = model_.CurrentStateSummary();
+    textId = model_.DownloadsPaused() ? L"STRING_DLC_PAUSED" : L"STRING_START_GAME";
+    enabled = false;
+    page = current.id >= kPrepareStateId && current.id <= kCheckVersionStateId ? kAssetCheck : kAssetDownload;
+  } else if (model_.HasPartialDownload()) {
+    textId = L"STRING_DOWNLOAD_CONTINUE";
+    if (!model_.updateErrorShown && !model_.messageBoxShown && !model_.IsGameRunning()) automatic = Automatic::kContinue;
+  } else if (!model_.IsGameInstalled(L"")) {
+    textId = L"STRING_GET_GAME";
+    page = kAssetSetup;
+  } else if (model_.HasGameUpdate()) {
+    textId = L"STRING_UPDATE_GAME";
+    if (model_.Settings().autoUpdate && !model_.updateErrorShown && !model_.messageBoxOpen && !model_.IsGameRunning()) {
+      automatic = Automatic::kUpdate;
+    }
+  }
+  gameButton_->SetTextId(textId, true);
+  gameButton_->SetEnabled(enabled);
+  // Before the worker's first tick the launcher's own check is still to come and would replace
+  // a check started now.
+  if (automatic != Automatic::kNone && model_.stateMachineStarted) {
+    SendGameButtonReports(model_, automatic == Automatic::kContinue ? kContinueReports : kUpdateReports);
+    model_.StartGameCheck(true, true);
+  }
+  assetTabs_->SelectPage(page);
+  if (assetPages_[page]) assetPages_[page]->RefreshTexts();
+}
+
+bool MainForm::OnGameButtonClick(ui::EventArgs* event) {
+  if (!event || !gameButton_ || event->sender != gameButton_) return true;
+  std::vector<int32_t> freeSlots;
+  if (model_.CountGameInstances(freeSlots) > 0) {
+    model_.ShowMessageBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_EXCEED_MAX_GAME_INSTANCE", L"",
+                          L"STRING_CONFIRM", nullptr, false);
+    return true;
+  }
+  StartGameCheckFor(gameButton_->GetTextId());
+  return true;
+}
+
+void MainForm::StartGameCheckFor(const std::wstring& textId) {
+  if (textId == L"STRING_GET_GAME") {
+    if (!model_.CheckDiskSpaceForInstall(nullptr)) return;
+    CreateDirectories(model_.Settings().gamePath);
+    model_.StartGameCheck(true, false);
+    SendGameButtonReports(model_, kInstallReports);
+  } else if (textId == L"STRING_START_GAME") {
+    model_.StartGameCheck(true, false);
+    SendGameButtonReports(model_, kPlayReports);
+  } else if (textId == L"STRING_DOWNLOAD_CONTINUE") {
+    model_.StartGameCheck(true, true);
+    SendGameButtonReports(model_, kContinueReports);
+  } else if (textId == L"STRING_UPDATE_GAME") {
+    model_.StartGameCheck(true, true);
+    SendGameButtonReports(model_, kUpdateReports);
+  }
+}
+
+void MainForm::SetCheckProgress(WPARAM, LPARAM percent) {
+  if (auto* check = CurrentAssetPage<MainComponents::TabAssetCheck>()) {
+    check->SetProgress(static_cast<double>(percent));
+  } else if (auto* download = CurrentAssetPage<MainComponents::TabAssetDownload>()) {
+    download->SetApplyProgress(static_cast<double>(percent));
+  }
+}
+
+void MainForm::OnDownloadSpeed(WPARAM remainingSeconds, LPARAM bytesPerSecond) {
+  auto* download = CurrentAssetPage<MainComponents::TabAssetDownload>();
+  if (!download) return;
+  download->SetSpeed(static_cast<int64_t>(remainingSeconds), static_cast<double>(static_cast<int64_t>(bytesPerSecond)));
+}
+
+void MainForm::OnDownloadProgress(WPARAM total, LPARAM downloaded) {
+  auto* download = CurrentAssetPage<MainComponents::TabAssetDownload>();
+  if (!download) return;
+  download->SetProgress(static_cast<int64_t>(total), static_cast<int64_t>(downloaded));
+}
+
+void MainForm::OnPauseChanged(LPARAM paused) {
+  if (!gameButton_ || !assetTabs_) return;
+  if (auto* download = CurrentAssetPage<MainComponents::TabAssetDownload>()) download->SetPaused(paused);
+  if (paused == 1) {
+    // A repeated pause notice keeps the caption saved by the first.
+    if (gameButton_->GetTextId() != kPausedTextId) savedButtonTextId_ = gameButton_->GetTextId();
+    gameButton_->SetTextId(kPausedTextId, false);
+    return;
+  }
+  if (!savedButtonTextId_.empty()) gameButton_->SetTextId(savedButtonTextId_, false);
+  savedButtonTextId_.clear();
 }

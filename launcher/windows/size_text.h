@@ -1,9 +1,17 @@
-// Sizes as the launcher windows show them: "%5.2f" of the count in gigabytes ("G") from 2^30
-// bytes on, in kilobytes ("KB") below 2^20, else in megabytes ("M"), reckoned in single
-// precision as the windows have always shown them.
+// How the launcher windows print byte counts, speeds and times: "1.20G", " 3.50M", "512.00KB"
+// (five characters for the number, divided in single precision), a speed with "/S" after it,
+// and a duration as "HH:MM:SS".
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-std::wstring WindowSizeText(uint64_t bytes);
+// At least 2^30 bytes in "G", below 2^20 in "KB", otherwise in "M".
+std::wstring SizeText(uint64_t bytes);
+// A byte count that may come negative from a notice prints as 0.
+std::wstring SizeText(int64_t bytes);
+// Bytes per second as a whole count: a negative speed or one that is not a number counts as 0,
+// a huge one as the largest count.
+uint64_t SpeedBytes(double bytesPerSecond);
+// "HH:MM:SS"; a negative count of seconds prints as 00:00:00.
+std::wstring DurationText(int64_t seconds);

@@ -1,85 +1,281 @@
+// The main window as the program makes it: the theme's layout from the carried archive, on the
+// launcher's UI thread, with the model's box requests recorded instead of shown. Notices arrive
+// as other threads send them; the clock is manual, so fades end when a test lets them.
 #include "launcher/windows/main_form.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/patch/cancel_requested.h"
 #include "launcher/update/state.h"
+#include "launcher/windows/tray_balloon_request.h"
+#include "launcher/windows/ui_hooks.h"
+#include "platform/testing/clock.h"
+#include "platform/testing/monitors.h"
+#include "platform/testing/presented_windows.h"
+#include "platform/testing/user_input.h"
 #include "tests/launcher_windows/ui_thread.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/registered_thread.h"
+#include "tests/support/test_dirs.h"
+#include "ui/controls/button.h"
+#include "ui/controls/label.h"
+#include "ui/controls/progress.h"
+#include "ui/controls/tab_box.h"
+#include "ui/core/language_table.h"
+#include "ui/core/timer_service.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+const RECT kWorkArea = {0, 0, 1920, 1040};
 
 class MainFormTest : public testing::Test {
  protected:
   void SetUp() override {
     CancelRequested = false;
-    ui_.RunAndWait([this] {
-      MainForm* form = MainForm::Create(model_);
-      ASSERT_NE(form, nullptr);
-      form->Show();
-      window_ = form->handle();
+    InstallUiHooks(model_, modelHooks_, launcherHooks_);
+    modelHooks_.showMessageBox = [this](const MessageBoxRequest& request) { messageBoxes_.push_back(request); };
+    modelHooks_.showOptionsBox = [this](const OptionsBoxRequest& request) { optionsBoxes_.push_back(request); };
+    modelHooks_.downloadsPaused = [this] { return paused_.load(); };
+    modelHooks_.pauseDownloads = [this] {
+      pauseRequests_++;
+      // The worker holds here while a test looks at the window before the pause is confirmed.
+      WaitForSingleObject(pauseRelease_, INFINITE);
+      paused_ = true;
+    };
+    modelHooks_.resumeDownloads = [this] {
+      paused_ = false;
+      model_.NotifyMainWindow(LauncherMessage::PauseChanged, 0, 0);
+    };
+    modelHooks_.makePrepareState = [this](int32_t stage) -> std::unique_ptr<State> {
+      checksStarted_.push_back(stage);
+      return nullptr;
+    };
+    model_.SetHooks(modelHooks_);
+    model_.ChangeSettings([](EnvConfig& settings) {
+      settings.gamePath = L"game";
+      settings.closeToHide = false;
     });
+    model_.stateMachineStarted = true;
+    fs::create_directories("save");
+    Open(L"en");
   }
   void TearDown() override {
-    if (IsWindow(window_)) ui_.RunAndWait([this] { DestroyWindow(window_); });
+    const auto shutdown = [this] {
+      if (IsWindow(window_)) DestroyWindow(window_);
+      launcherHooks_.shutdownUi();
+      ui::LanguageTable::Instance().Clear();
+      ui::LanguageTable::Instance().SetLanguage(L"");
+    };
+    // Once the UI loop has ended nothing else uses the framework.
+    if (exited_) {
+      shutdown();
+    } else {
+      ui_.RunAndWait(shutdown);
+    }
+    MainForm::showTrayBalloon = nullptr;
     CancelRequested = false;
   }
 
+  void Open(const wchar_t* language) {
+    ui_.RunAndWait([this, language] {
+      model_.OpenResourceZip();
+      launcherHooks_.initializeUi(L"resources\\", L"themes\\default", language);
+      form_ = MainForm::Create(model_);
+      ASSERT_NE(form_, nullptr);
+      form_->Show();
+      window_ = form_->handle();
+    });
+    Settle();
+  }
+
+  // Lets the timers (fades, the close's delay) run for a while on the manual clock, and the UI
+  // thread handle what they posted.
+  void Settle(int frames = 40) {
+    for (int frame = 0; frame < frames; ++frame) {
+      clock_.Advance(std::chrono::milliseconds(16));
+      ui_.RunAndWait([] { ui::TimerService::Instance().Poll(); });
+    }
+  }
+
+  void Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { SendMessageW(window_, message, wParam, lParam); }
+
+  // The update machine's published state, then the notice every state change sends.
+  void Enter(int32_t id, int32_t stage) {
+    model_.PublishCurrentState(id, stage);
+    Send(LauncherMessage::RefreshTexts);
+  }
+
+  template <class T>
+  T* Named(const wchar_t* name) {
+    T* found = nullptr;
+    ui_.RunAndWait([&] { found = dynamic_cast<T*>(form_->ControlByName(name)); });
+    return found;
+  }
+  // A label's text id and shown text, its enabled state; the game area's page.
+  std::wstring TextId(const wchar_t* name) {
+    std::wstring id;
+    ui_.RunAndWait([&] {
+      if (auto* label = dynamic_cast<ui::Label*>(form_->ControlByName(name))) id = label->GetTextId();
+    });
+    return id;
+  }
+  std::wstring Text(const wchar_t* name) {
+    std::wstring text;
+    ui_.RunAndWait([&] {
+      if (auto* label = dynamic_cast<ui::Label*>(form_->ControlByName(name))) text = label->GetText();
+    });
+    return text;
+  }
+  bool Enabled(const wchar_t* name) {
+    bool enabled = false;
+    ui_.RunAndWait([&] { enabled = form_->ControlByName(name) && form_->ControlByName(name)->IsEnabled(); });
+    return enabled;
+  }
+  int32_t AssetPage() {
+    int32_t page = -1;
+    ui_.RunAndWait([&] {
+      if (auto* tabs = dynamic_cast<ui::TabBox*>(form_->ControlByName(L"tab_assets"))) page = tabs->GetSelectedIndex();
+    });
+    return page;
+  }
+  double DownloadBar() {
+    double value = -1;
+    ui_.RunAndWait([&] {
+      auto* tabs = dynamic_cast<ui::TabBox*>(form_->ControlByName(L"tab_assets"));
+      ui::Control* page = tabs ? tabs->GetItemAt(MainForm::kAssetDownload) : nullptr;
+      std::wstring name = L"progress";
+      auto* bar = page ? dynamic_cast<ui::Progress*>(page->FindMatching(&ui::ExactNameVisitor, &name, 0)) : nullptr;
+      if (bar) value = bar->GetValue();
+    });
+    return value;
+  }
+  // The simulated user clicks the middle of a control.
+  void ClickOn(const wchar_t* name) {
+    ui_.RunAndWait([&] {
+      ui::Control* control = form_->ControlByName(name);
+      ASSERT_NE(control, nullptr) << name;
+      const RECT r = control->GetPosition();
+      platform::testing::Click(platform::testing::ScreenPoint(window_, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+      // Input waits behind posted messages: taken here, as the loop would take it later.
+      platform::testing::PumpMessages();
+    });
+  }
+  // The last box request answered, on the UI thread as the box would.
+  void AnswerMessageBox(int result) {
+    ASSERT_FALSE(messageBoxes_.empty());
+    ui_.RunAndWait([&] { messageBoxes_.back().callback(result); });
+  }
+  void AnswerOptionsBox(int index) {
+    ASSERT_FALSE(optionsBoxes_.empty());
+    ui_.RunAndWait([&] { optionsBoxes_.back().callback(index); });
+  }
+  void CloseByTheUser() {
+    Send(WM_SYSCOMMAND, SC_CLOSE, 0);
+    ui_.RunAndWait();
+  }
+  // Whether the window closes and the UI loop ends once its fade-out is over. The timers run
+  // once, past the fade: the loop may end right after, and nothing more is asked of it.
+  bool Exited() {
+    clock_.Advance(std::chrono::milliseconds(400));
+    ui_.RunAndWait([] { ui::TimerService::Instance().Poll(); });
+    exited_ = ui_.LoopEnded();
+    return exited_ && !IsWindow(window_);
+  }
+
+  platform::testing::ScopedMonitors monitors_{{{RECT{0, 0, 1920, 1080}, kWorkArea, 96}}};
+  platform::testing::ManualClock clock_;
   LauncherData model_;
+  ModelHooks modelHooks_;
+  LauncherHooks launcherHooks_;
   windowstest::UiThread ui_;
+  testsupport::RegisteredThread worker_{kMiscThreadId, zbase::MessageLoop::kDefault};
+  MainForm* form_ = nullptr;
   HWND window_ = nullptr;
+  bool exited_ = false;
+  // Written on the UI thread or the worker, read once they have settled.
+  std::vector<MessageBoxRequest> messageBoxes_;
+  std::vector<OptionsBoxRequest> optionsBoxes_;
+  std::vector<int32_t> checksStarted_;
+  std::atomic<bool> paused_{false};
+  std::atomic<int> pauseRequests_{0};
+  // Set: the worker pauses at once; reset by a test that looks at the window meanwhile.
+  HANDLE pauseRelease_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
 };
 
-TEST_F(MainFormTest, IsThePlainLauncherWindowMarkedForASecondInstance) {
+TEST_F(MainFormTest, IsTheSkinnedLauncherWindowCentredAndMarkedForASecondInstance) {
   wchar_t className[32] = {};
   GetClassNameW(window_, className, 32);
   EXPECT_STREQ(className, L"Launcher");
-  EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)) & 0xCE0000u, 0xCE0000u);
-  EXPECT_FALSE(GetWindowLongPtrW(window_, GWL_STYLE) & WS_MAXIMIZEBOX);
+  // The skinned window draws its own caption: the system menu, sizing frame and minimise box
+  // stay, the maximise box never comes.
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
+  EXPECT_EQ(style & (WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX), static_cast<DWORD>(WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX));
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_TRUE(GetWindowLongPtrW(window_, GWL_EXSTYLE) & WS_EX_LAYERED);
   EXPECT_EQ(model_.MainWindow(), window_);
   EXPECT_EQ(GetPropW(window_, kLauncherWindowProperty), window_);
   EXPECT_TRUE(IsWindowVisible(window_));
   EXPECT_EQ(GetForegroundWindow(), window_);
+  RECT rect = {};
+  GetWindowRect(window_, &rect);
+  EXPECT_NEAR((rect.left + rect.right) / 2, (kWorkArea.left + kWorkArea.right) / 2, 1);
+  EXPECT_NEAR((rect.top + rect.bottom) / 2, (kWorkArea.top + kWorkArea.bottom) / 2, 1);
+  EXPECT_NE(Named<ui::Button>(L"btn_game"), nullptr);
+  EXPECT_NE(Named<ui::TabBox>(L"tab_assets"), nullptr);
+  // Until the update machine first reports, the button waits.
+  EXPECT_EQ(TextId(L"btn_game"), L"STRING_START_GAME");
+  EXPECT_FALSE(Enabled(L"btn_game"));
 }
 
 TEST_F(MainFormTest, ShowMainBringsBackAHiddenOrMinimisedWindow) {
-  SendMessageW(window_, LauncherMessage::HideToTray, 0, 0);
+  Send(LauncherMessage::HideToTray);
   EXPECT_FALSE(IsWindowVisible(window_));
-  SendMessageW(window_, LauncherMessage::ShowMain, 0, 0);
+  Send(LauncherMessage::ShowMain);
   EXPECT_TRUE(IsWindowVisible(window_));
 
   ShowWindow(window_, SW_MINIMIZE);
   ASSERT_TRUE(IsIconic(window_));
-  SendMessageW(window_, LauncherMessage::ShowMain, 0, 0);
+  Send(LauncherMessage::ShowMain);
   EXPECT_FALSE(IsIconic(window_));
   EXPECT_EQ(GetForegroundWindow(), window_);
 }
 
-TEST_F(MainFormTest, ExitStopsLongWorkThenClosesAndEndsTheUiLoop) {
+TEST_F(MainFormTest, ARepeatedExitStopsLongWorkThenClosesOnceAndEndsTheUiLoop) {
   PostMessageW(window_, LauncherMessage::ExitLauncher, 0, 0);
-  ASSERT_TRUE(ui_.LoopEnded());
+  PostMessageW(window_, LauncherMessage::ExitLauncher, 0, 0);
+  ui_.RunAndWait();
   EXPECT_TRUE(CancelRequested);
-  EXPECT_FALSE(IsWindow(window_));
+  PostMessageW(window_, LauncherMessage::ExitLauncher, 0, 0);
+  ASSERT_TRUE(Exited());
   EXPECT_EQ(model_.MainWindow(), nullptr);
+  EXPECT_EQ(GetPropW(window_, kLauncherWindowProperty), nullptr);
 }
 
-TEST_F(MainFormTest, TheSystemCloseEndsTheUiLoopToo) {
+TEST_F(MainFormTest, TheSystemCloseMessageEndsTheUiLoopToo) {
   PostMessageW(window_, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(ui_.LoopEnded());
+  exited_ = ui_.LoopEnded();
+  ASSERT_TRUE(exited_);
   EXPECT_FALSE(IsWindow(window_));
   EXPECT_EQ(model_.MainWindow(), nullptr);
 }
 
-// The tray menu's "check and play" and a second instance's request: a check starts only while
-// none runs; the window shows in any case.
+// The tray's double click, a second instance's request: a check starts only while none runs;
+// the window shows in any case.
 TEST_F(MainFormTest, ShowMainStartsTheAskedCheckOnlyWhileTheMachineIsIdle) {
   struct Case {
     const char* name;
@@ -101,27 +297,33 @@ TEST_F(MainFormTest, ShowMainStartsTheAskedCheckOnlyWhileTheMachineIsIdle) {
       {"game files downloading", kDownloadFilesStateId, kGameStage, 1, 1, {}, false},
       {"launcher check running", kPrepareStateId, kLauncherStage, 1, 1, {}, false},
   };
-  testsupport::RegisteredThread worker(kMiscThreadId, zbase::MessageLoop::kDefault);
-  std::vector<int32_t> started;
-  ModelHooks hooks;
-  hooks.makePrepareState = [&started](int32_t stage) -> std::unique_ptr<State> {
-    started.push_back(stage);
-    return nullptr;
-  };
-  model_.SetHooks(hooks);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    started.clear();
+    checksStarted_.clear();
     model_.enterGameAfterCheck = false;
     model_.stateMachineStarted = c.machineStarted;
     model_.PublishCurrentState(c.id, c.stage);
     ShowWindow(window_, SW_HIDE);
-    SendMessageW(window_, LauncherMessage::ShowMain, c.check, c.enterGame);
-    worker.RunAndWait();
+    Send(LauncherMessage::ShowMain, c.check, c.enterGame);
+    worker_.RunAndWait();
     EXPECT_TRUE(IsWindowVisible(window_));
-    EXPECT_EQ(started, c.started);
+    EXPECT_EQ(checksStarted_, c.started);
     EXPECT_EQ(model_.enterGameAfterCheck.load(), c.entersGame);
   }
+}
+
+TEST_F(MainFormTest, DoubleClickingTheTrayIconStartsALauncherCheckOnlyWhenNoneRuns) {
+  model_.PublishCurrentState(kPrepareStateId, kLauncherStage);
+  ShowWindow(window_, SW_HIDE);
+  Send(LauncherMessage::TrayNotify, 0, WM_LBUTTONDBLCLK);
+  worker_.RunAndWait();
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_TRUE(checksStarted_.empty());
+
+  model_.PublishCurrentState(kNoState, kNoState);
+  Send(LauncherMessage::TrayNotify, 0, WM_LBUTTONDBLCLK);
+  worker_.RunAndWait();
+  EXPECT_EQ(checksStarted_, std::vector<int32_t>{kLauncherStage});
 }
 
 // The game may register a window more than once and close it; each live window is answered
@@ -142,7 +344,7 @@ TEST_F(MainFormTest, RecordsEachLiveGameWindowOnce) {
   ASSERT_NE(games[0], nullptr);
   ASSERT_NE(games[1], nullptr);
   const auto registerWindow = [this](HWND game) {
-    SendMessageW(window_, LauncherMessage::GameRegisterWindow, 0, reinterpret_cast<LPARAM>(game));
+    Send(LauncherMessage::GameRegisterWindow, 0, reinterpret_cast<LPARAM>(game));
   };
 
   registerWindow(games[0]);
@@ -156,11 +358,10 @@ TEST_F(MainFormTest, RecordsEachLiveGameWindowOnce) {
   ui_.RunAndWait([&games] { DestroyWindow(games[1]); });
 }
 
-// The game client asks from its own process; the replies reach every game window the launcher
-// knows, from the worker.
-TEST_F(MainFormTest, AnswersTheGameClientsQuestionsWithoutAPreDownload) {
+// The game client asks from its own thread; the replies reach every game window the launcher
+// knows, sent from the worker.
+TEST_F(MainFormTest, AnswersTheGameClientsQuestionsFromTheWorker) {
   constexpr int32_t kGameThreadId = 7;
-  testsupport::RegisteredThread worker(kMiscThreadId, zbase::MessageLoop::kDefault);
   testsupport::RegisteredThread gameThread(kGameThreadId, zbase::MessageLoop::kUI);
   static std::vector<std::vector<LPARAM>> replies;
   replies.clear();
@@ -180,13 +381,15 @@ TEST_F(MainFormTest, AnswersTheGameClientsQuestionsWithoutAPreDownload) {
     game = CreateWindowExW(0, L"GameAnswersTest", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   });
   ASSERT_NE(game, nullptr);
-  SendMessageW(window_, LauncherMessage::GameRegisterWindow, 0, reinterpret_cast<LPARAM>(game));
-
-  for (UINT question : {LauncherMessage::GameQueryPreDownload, LauncherMessage::GameQueryPreDownloadSize,
-                        LauncherMessage::GameQueryPreDownloadSpeed, LauncherMessage::GamePing}) {
-    SendMessageW(window_, question, 0, 0);
-  }
-  worker.RunAndWait();
+  HWND launcher = window_;
+  gameThread.RunAndWait([launcher, game] {
+    SendMessageW(launcher, LauncherMessage::GameRegisterWindow, 0, reinterpret_cast<LPARAM>(game));
+    for (UINT question : {LauncherMessage::GameQueryPreDownload, LauncherMessage::GameQueryPreDownloadSize,
+                          LauncherMessage::GameQueryPreDownloadSpeed, LauncherMessage::GamePing}) {
+      SendMessageW(launcher, question, 0, 0);
+    }
+  });
+  worker_.RunAndWait();
   gameThread.RunAndWait([game] { DestroyWindow(game); });
   const std::vector<std::vector<LPARAM>> expected = {
       {LauncherMessage::PreDownloadCode, 0, 0},
@@ -195,6 +398,385 @@ TEST_F(MainFormTest, AnswersTheGameClientsQuestionsWithoutAPreDownload) {
       {LauncherMessage::GamePing, 0, 0},
   };
   EXPECT_EQ(replies, expected);
+}
+
+// Another thread sends a tray-balloon record; only a whole record of the expected kind is read,
+// and each text stops at the end of its field.
+TEST_F(MainFormTest, ReadsOnlyAWholeTrayBalloonRecordFromAnotherThread) {
+  static std::vector<TrayBalloonRequest> shown;
+  shown.clear();
+  MainForm::showTrayBalloon = [](HWND, const TrayBalloonRequest& request) { shown.push_back(request); };
+  std::vector<unsigned char> record(TrayBalloonRequest::kRecordSize + 16, 0);
+  const auto put = [&record](size_t offset, const std::u16string& text) {
+    std::memcpy(record.data() + offset, text.data(), text.size() * 2);
+  };
+  put(TrayBalloonRequest::kTitleOffset, u"Corvanth");
+  put(TrayBalloonRequest::kTextOffset, u"\u0e1e\u0e23\u0e49\u0e2d\u0e21 ready \U0001F3AE");
+  const uint64_t flash = 0x1234;
+  std::memcpy(record.data() + TrayBalloonRequest::kFlashWindowOffset, &flash, 8);
+  struct Case {
+    const char* name;
+    ULONG_PTR kind;
+    DWORD size;
+    bool withData;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a whole record", 0, TrayBalloonRequest::kRecordSize, true, true},
+      {"a longer block", 0, TrayBalloonRequest::kRecordSize + 16, true, true},
+      {"another kind", 1, TrayBalloonRequest::kRecordSize, true, false},
+      {"one byte short", 0, TrayBalloonRequest::kRecordSize - 1, true, false},
+      {"a few bytes", 0, 8, true, false},
+      {"no data", 0, TrayBalloonRequest::kRecordSize, false, false},
+  };
+  testsupport::RegisteredThread sender(9, zbase::MessageLoop::kUI);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    COPYDATASTRUCT data = {c.kind, c.size, c.withData ? record.data() : nullptr};
+    HWND launcher = window_;
+    sender.RunAndWait([&] { SendMessageW(launcher, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)); });
+    ASSERT_EQ(shown.size(), c.read ? 1u : 0u);
+    if (!c.read) continue;
+    EXPECT_EQ(shown[0].title, L"Corvanth");
+    EXPECT_EQ(shown[0].text, L"\u0e1e\u0e23\u0e49\u0e2d\u0e21 ready \U0001F3AE");
+    EXPECT_EQ(shown[0].soundPath, L"");
+    EXPECT_EQ(shown[0].flashWindow, reinterpret_cast<HWND>(flash));
+  }
+
+  // Fields filled to their last unit without a terminator.
+  std::fill(record.begin(), record.end(), 'A');
+  COPYDATASTRUCT data = {0, TrayBalloonRequest::kRecordSize, record.data()};
+  shown.clear();
+  HWND launcher = window_;
+  sender.RunAndWait([&] { SendMessageW(launcher, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)); });
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title.size(), TrayBalloonRequest::kTitleUnits);
+  EXPECT_EQ(shown[0].text.size(), TrayBalloonRequest::kTextUnits);
+  EXPECT_EQ(shown[0].soundPath.size(), TrayBalloonRequest::kSoundUnits);
+}
+
+// ---- Close questions.
+
+TEST_F(MainFormTest, ClosingWhileNothingRunsExitsWithoutAQuestion) {
+  CloseByTheUser();
+  EXPECT_TRUE(messageBoxes_.empty());
+  ASSERT_TRUE(Exited());
+  EXPECT_TRUE(CancelRequested);
+}
+
+TEST_F(MainFormTest, WithCloseToHideClosingHidesWithoutAQuestionEvenWhileDownloading) {
+  model_.ChangeSettings([](EnvConfig& settings) { settings.closeToHide = true; });
+  model_.PublishCurrentState(kDownloadFilesStateId, kGameStage);
+  CloseByTheUser();
+  EXPECT_TRUE(messageBoxes_.empty());
+  EXPECT_TRUE(IsWindow(window_));
+  EXPECT_FALSE(IsWindowVisible(window_));
+  EXPECT_FALSE(CancelRequested);
+}
+
+TEST_F(MainFormTest, ClosingDuringWorkAsksAndKeepsWorkingOnCancel) {
+  struct Case {
+    const char* name;
+    int32_t id;
+    int32_t stage;
+    bool preDownload;
+  };
+  const Case cases[] = {
+      {"game files downloading", kDownloadFilesStateId, kGameStage, false},
+      {"the launcher's own check", kEnterGameStateId, kLauncherStage, false},
+      {"game files applied", kApplyUpdateStateId, kGameStage, false},
+      {"a pre-download", kNoState, kNoState, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messageBoxes_.clear();
+    model_.PublishCurrentState(c.id, c.stage);
+    model_.preDownloadExists = c.preDownload;
+    CloseByTheUser();
+    ASSERT_EQ(messageBoxes_.size(), 1u);
+    EXPECT_EQ(messageBoxes_[0].titleKey, L"STRING_NOTICE");
+    EXPECT_EQ(messageBoxes_[0].contentKey, L"STRING_CLOSE_CONFIRM_FOR_DOWNLOAD");
+    EXPECT_EQ(messageBoxes_[0].yesKey, L"STRING_CONFIRM");
+    EXPECT_EQ(messageBoxes_[0].noKey, L"STRING_CANCEL");
+    EXPECT_TRUE(messageBoxes_[0].swapButtonLooks);
+    AnswerMessageBox(0);
+    Settle(5);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_FALSE(CancelRequested) << "the download goes on";
+    EXPECT_EQ(model_.CurrentStateSummary().id, c.id);
+  }
+  AnswerMessageBox(1);
+  ASSERT_TRUE(Exited());
+}
+
+TEST_F(MainFormTest, TheFirstCloseOfAFirstRunAsksOnceAndTheChoiceToHideIsStored) {
+  model_.firstRun = true;
+  model_.shutdownOptionsPending = true;
+  CloseByTheUser();
+  ASSERT_EQ(optionsBoxes_.size(), 1u);
+  EXPECT_EQ(optionsBoxes_[0].contentKey, L"STRING_SHUT_OPTION_NOTICE");
+  EXPECT_EQ(optionsBoxes_[0].groupName, L"shutdown_options");
+  EXPECT_EQ(optionsBoxes_[0].optionKeys,
+            (std::vector<std::wstring>{L"STRING_SHUT_OPTION_TRAYICON", L"STRING_SHUT_OPTION_EXIT"}));
+  EXPECT_EQ(optionsBoxes_[0].confirmKey, L"STRING_CONFIRM");
+  EXPECT_TRUE(IsWindowVisible(window_)) << "nothing happens before the answer";
+
+  AnswerOptionsBox(0);
+  EXPECT_FALSE(IsWindowVisible(window_));
+  EXPECT_TRUE(IsWindow(window_));
+  EXPECT_TRUE(model_.Settings().closeToHide);
+  ASSERT_TRUE(model_.ReadEnvConfig());
+  EXPECT_TRUE(model_.Settings().closeToHide) << "stored in EnvConfig.json";
+
+  Send(LauncherMessage::ShowMain);
+  CloseByTheUser();
+  EXPECT_EQ(optionsBoxes_.size(), 1u) << "asked once per first run";
+  EXPECT_FALSE(IsWindowVisible(window_));
+}
+
+TEST_F(MainFormTest, TheFirstCloseOfAFirstRunExitsWhenTheUserChoosesTo) {
+  model_.firstRun = true;
+  model_.shutdownOptionsPending = true;
+  model_.ChangeSettings([](EnvConfig& settings) { settings.closeToHide = true; });
+  CloseByTheUser();
+  AnswerOptionsBox(1);
+  ASSERT_TRUE(Exited());
+  EXPECT_FALSE(model_.Settings().closeToHide);
+}
+
+// ---- The main button and the game area.
+
+class GameAreaTest : public MainFormTest {
+ protected:
+  void Installed() { testsupport::WriteFileBytes("game/ZEPH.exe", "game"); }
+  void PartialDownload() { testsupport::WriteFileBytes("game/tmp_version_map.txt", "{}"); }
+  void UpdateOffered() {
+    model_.ChangeVersions([](VersionStrings& versions) {
+      versions.localGameVersion = "1_0_0";
+      versions.remoteGameVersion = "1_0_1";
+    });
+  }
+};
+
+TEST_F(GameAreaTest, TheButtonFollowsTheUpdateState) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int32_t id;
+    int32_t stage;
+    const wchar_t* textId;
+    bool enabled;
+    int32_t page;
+    std::vector<int32_t> started;
+  };
+  const Case cases[] = {
+      {"not installed", [] {}, kNoState, kNoState, L"STRING_GET_GAME", true, MainForm::kAssetSetup, {}},
+      {"the launcher checks itself", [] {}, kPrepareStateId, kLauncherStage, L"STRING_START_GAME", false,
+       MainForm::kAssetCheck, {}},
+      {"the launcher downloads itself", [] {}, kDownloadFilesStateId, kLauncherStage,
+       L"STRING_START_GAME", false, MainForm::kAssetDownload, {}},
+      {"game files downloading", [this] { Installed(); }, kDownloadFilesStateId, kGameStage,
+       L"STRING_START_GAME", false, MainForm::kAssetDownload, {}},
+      {"paused", [this] { paused_ = true; }, kDownloadFilesStateId, kGameStage, L"STRING_DLC_PAUSED",
+       false, MainForm::kAssetDownload, {}},
+      {"ready to play", [this] { Installed(); }, kEnterGameStateId, kGameStage, L"STRING_START_GAME",
+       true, MainForm::kAssetNone, {}},
+      {"an interrupted download continues by itself", [this] { PartialDownload(); }, kNoState, kNoState,
+       L"STRING_DOWNLOAD_CONTINUE", true, MainForm::kAssetNone, {kGameStage}},
+      {"after an update error it waits", [this] {
+         PartialDownload();
+         model_.updateErrorShown = true;
+       },
+       kExceptionStateId, kGameStage, L"STRING_DOWNLOAD_CONTINUE", true, MainForm::kAssetNone, {}},
+      {"after any box of the run it waits", [this] {
+         PartialDownload();
+         model_.messageBoxShown = true;
+       },
+       kNoState, kNoState, L"STRING_DOWNLOAD_CONTINUE", true, MainForm::kAssetNone, {}},
+      {"an update starts by itself", [this] {
+         Installed();
+         UpdateOffered();
+       },
+       kNoState, kNoState, L"STRING_UPDATE_GAME", true, MainForm::kAssetNone, {kGameStage}},
+      {"without automatic updates it waits", [this] {
+         Installed();
+         UpdateOffered();
+         model_.ChangeSettings([](EnvConfig& settings) { settings.autoUpdate = false; });
+       },
+       kNoState, kNoState, L"STRING_UPDATE_GAME", true, MainForm::kAssetNone, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("game");
+    paused_ = false;
+    model_.updateErrorShown = false;
+    model_.messageBoxShown = false;
+    model_.ChangeSettings([](EnvConfig& settings) { settings.autoUpdate = true; });
+    model_.ChangeVersions([](VersionStrings& versions) { versions = VersionStrings(); });
+    checksStarted_.clear();
+    c.arrange();
+    Enter(c.id, c.stage);
+    worker_.RunAndWait();
+    EXPECT_EQ(TextId(L"btn_game"), c.textId);
+    EXPECT_EQ(Enabled(L"btn_game"), c.enabled);
+    EXPECT_EQ(AssetPage(), c.page);
+    EXPECT_EQ(checksStarted_, c.started);
+  }
+}
+
+TEST_F(GameAreaTest, TheSetupPageShowsTheInstallFolder) {
+  Enter(kNoState, kNoState);
+  EXPECT_EQ(Text(L"text_set_path"), L"game");
+  EXPECT_EQ(Text(L"text_title"), L"Install location");
+}
+
+TEST_F(GameAreaTest, ClicksActOnTheCaptionShown) {
+  Installed();
+  Enter(kEnterGameStateId, kGameStage);
+  ClickOn(L"btn_game");
+  worker_.RunAndWait();
+  EXPECT_EQ(checksStarted_, std::vector<int32_t>{kGameStage});
+  EXPECT_TRUE(model_.enterGameAfterCheck);
+
+  // While the game runs, only the instance box shows.
+  checksStarted_.clear();
+  HANDLE game = CreateMutexW(nullptr, TRUE, kGameInstanceMutex);
+  clock_.Advance(std::chrono::seconds(1));  // a second click, not a double click
+  ClickOn(L"btn_game");
+  worker_.RunAndWait();
+  ui_.RunAndWait();
+  CloseHandle(game);
+  EXPECT_TRUE(checksStarted_.empty());
+  ASSERT_EQ(messageBoxes_.size(), 1u);
+  EXPECT_EQ(messageBoxes_[0].contentKey, L"STRING_ERROR_EXCEED_MAX_GAME_INSTANCE");
+  EXPECT_EQ(messageBoxes_[0].noKey, L"");
+}
+
+TEST_F(GameAreaTest, TheDownloadPageShowsProgressSpeedAndTimeLeft) {
+  Installed();
+  Enter(kDownloadFilesStateId, kGameStage);
+  EXPECT_EQ(Text(L"text_download_time"), L"Please wait...");
+  const int64_t total = int64_t{2845415833};   // 2.65G
+  const int64_t done = int64_t{1288490189};    // 1.20G
+  Send(LauncherMessage::DownloadProgress, static_cast<WPARAM>(total), static_cast<LPARAM>(done));
+  EXPECT_EQ(Text(L"text_download_info"), L"Downloading game: 45.28% ( 1.20G/ 2.65G)");
+  EXPECT_NEAR(DownloadBar(), 45.28, 0.01);
+
+  Send(LauncherMessage::DownloadSpeed, 125, 1572864);
+  EXPECT_EQ(Text(L"text_download_time"), L"Time left: 00:02:05");
+  EXPECT_EQ(Text(L"text_download_speed"), L"Speed:  1.50M/S");
+  Send(LauncherMessage::DownloadSpeed, static_cast<WPARAM>(-5), -4096);
+  EXPECT_EQ(Text(L"text_download_speed"), L"Speed:  0.00KB/S") << "a negative speed shows 0";
+  EXPECT_EQ(Text(L"text_download_time"), L"Time left: 00:00:00");
+
+  Send(LauncherMessage::DownloadProgress, 100, 101);
+  EXPECT_NEAR(DownloadBar(), 45.28, 0.01) << "more done than the total is ignored";
+  Send(LauncherMessage::DownloadProgress, 0, 0);
+  EXPECT_EQ(DownloadBar(), 100) << "an empty total is complete";
+
+  // The apply: the pause button goes, the bar shows the apply's percent.
+  Send(LauncherMessage::CheckProgress, 0, 30);
+  EXPECT_EQ(DownloadBar(), 30);
+  EXPECT_FALSE(Named<ui::Button>(L"btn_download_ctrl")->IsVisible());
+}
+
+TEST_F(GameAreaTest, ALanguageTextIsNeverUsedAsAFormat) {
+  Installed();
+  Enter(kDownloadFilesStateId, kGameStage);
+  ui_.RunAndWait([] { ui::LanguageTable::Instance().SetOverride(L"STRING_DOWNLOAD_ASSET", L"%d%n %s of %ls %%"); });
+  Send(LauncherMessage::DownloadProgress, 1024 * 1024, 512 * 1024);
+  EXPECT_EQ(Text(L"text_download_info"), L"%d%n 50.00% (512.00KB/ 1.00M) of %ls %%");
+}
+
+TEST_F(GameAreaTest, PauseAndContinueAreClickedAndTheCaptionComesBack) {
+  Installed();
+  Enter(kDownloadFilesStateId, kGameStage);
+  auto* button = Named<ui::Button>(L"btn_download_ctrl");
+  ASSERT_NE(button, nullptr);
+  RECT before = {};
+  ui_.RunAndWait([&] { before = button->GetPosition(); });
+  ResetEvent(pauseRelease_);
+  ClickOn(L"btn_download_ctrl");
+  EXPECT_FALSE(Enabled(L"btn_download_ctrl")) << "until the worker confirms";
+
+  // The worker pauses and confirms.
+  SetEvent(pauseRelease_);
+  worker_.RunAndWait();
+  ui_.RunAndWait();
+  EXPECT_EQ(pauseRequests_, 1);
+  EXPECT_TRUE(Enabled(L"btn_download_ctrl"));
+  EXPECT_EQ(TextId(L"btn_game"), L"STRING_DLC_PAUSED");
+  EXPECT_EQ(Text(L"btn_download_ctrl"), L"\u25b6");
+  EXPECT_EQ(Text(L"text_download_speed"), L"Speed: 0.00KB/S");
+  Send(LauncherMessage::PauseChanged, 0, 1);
+  EXPECT_EQ(TextId(L"btn_game"), L"STRING_DLC_PAUSED") << "a repeated notice changes nothing";
+  Settle(2);
+  RECT after = {};
+  ui_.RunAndWait([&] { after = button->GetPosition(); });
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+
+  // Continued by a second click.
+  clock_.Advance(std::chrono::seconds(1));
+  ClickOn(L"btn_download_ctrl");
+  worker_.RunAndWait();
+  ui_.RunAndWait();
+  EXPECT_FALSE(paused_);
+  EXPECT_EQ(TextId(L"btn_game"), L"STRING_START_GAME") << "the caption from before the pause";
+  EXPECT_EQ(Text(L"btn_download_ctrl"), L"\u275a\u275a");
+  EXPECT_TRUE(Enabled(L"btn_download_ctrl"));
+}
+
+TEST_F(GameAreaTest, TheTurkishProgressPutsThePercentSignFirst) {
+  Installed();
+  model_.ChangeSettings([](EnvConfig& settings) { settings.languageType = 10; });
+  Enter(kDownloadFilesStateId, kGameStage);
+  ui_.RunAndWait([] { ui::LanguageTable::Instance().SetOverride(L"STRING_DOWNLOAD_ASSET", L"%ls"); });
+  Send(LauncherMessage::DownloadProgress, 1024 * 1024, 512 * 1024);
+  EXPECT_EQ(Text(L"text_download_info"), L"%50.00 (512.00KB/ 1.00M)");
+}
+
+// What a person sees at a first run, while downloading and when the game is ready, in scripts
+// that need their own fonts and shaping. CORVANTH_LOOK_DIR names a folder to keep the pictures.
+TEST_F(GameAreaTest, IsPaintedAtFirstRunWhileDownloadingAndWhenReady) {
+  const char* lookDir = std::getenv("CORVANTH_LOOK_DIR");
+  const std::string folder = lookDir ? lookDir : testsupport::TestDir();
+  const auto look = [&](const std::string& name) {
+    ui_.RunAndWait([this] {
+      InvalidateRect(window_, nullptr, FALSE);
+      SendMessageW(window_, WM_PAINT, 0, 0);
+    });
+    EXPECT_TRUE(platform::testing::WritePresentedPng(window_, folder + "/" + name + ".png")) << name;
+  };
+  struct Language {
+    const wchar_t* code;
+    const char* name;
+    const wchar_t* install;
+  };
+  const Language languages[] = {{L"en", "en", L"Install"},
+                                {L"th", "th", L"\u0e15\u0e34\u0e14\u0e15\u0e31\u0e49\u0e07"},
+                                {L"ar", "ar", L"\u062a\u062b\u0628\u064a\u062a"},
+                                {L"ja", "ja", L"\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb"}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.name);
+    ui_.RunAndWait([this, &language] { model_.ApplyLanguageChange(language.code); });
+    fs::remove_all("game");
+    Enter(kNoState, kNoState);
+    Settle(5);
+    EXPECT_EQ(Text(L"btn_game"), language.install);
+    look(std::string("first_run-") + language.name);
+
+    Installed();
+    Enter(kDownloadFilesStateId, kGameStage);
+    Send(LauncherMessage::DownloadProgress, static_cast<WPARAM>(int64_t{2845415833}), 1288490189);
+    Send(LauncherMessage::DownloadSpeed, 4000, 3 * 1024 * 1024);
+    EXPECT_NE(Text(L"text_download_info").find(L"45.28%"), std::wstring::npos);
+    look(std::string("downloading-") + language.name);
+
+    Enter(kEnterGameStateId, kGameStage);
+    look(std::string("ready-") + language.name);
+  }
 }
 
 }  // namespace

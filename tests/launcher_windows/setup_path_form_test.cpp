@@ -363,11 +363,11 @@ TEST_F(SetupPathFormTest, WritesTheDialogForAPersonToLookAt) {
 }
 
 TEST(WindowSizeTextTest, ChoosesItsUnitByTheCount) {
-  EXPECT_EQ(WindowSizeText(uint64_t{3} << 30), L" 3.00G");
-  EXPECT_EQ(WindowSizeText((uint64_t{1} << 30) - 1), L"1024.00M");
-  EXPECT_EQ(WindowSizeText(uint64_t{1} << 20), L" 1.00M");
-  EXPECT_EQ(WindowSizeText((uint64_t{1} << 20) - 1024), L"1023.00KB");
-  EXPECT_EQ(WindowSizeText(0), L" 0.00KB");
+  EXPECT_EQ(SizeText(uint64_t{3} << 30), L" 3.00G");
+  EXPECT_EQ(SizeText((uint64_t{1} << 30) - 1), L"1024.00M");
+  EXPECT_EQ(SizeText(uint64_t{1} << 20), L" 1.00M");
+  EXPECT_EQ(SizeText((uint64_t{1} << 20) - 1024), L"1023.00KB");
+  EXPECT_EQ(SizeText(uint64_t{0}), L" 0.00KB");
 }
 
 }  // namespace
