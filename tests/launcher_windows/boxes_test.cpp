@@ -376,6 +376,8 @@ TEST_F(BoxesTest, TheOptionsBoxAnswersTheChosenOptionOnceOrNothing) {
     ASSERT_EQ(options.size(), 2u);
     if (c.choose >= 0) input::Click(options[c.choose]);
     if (c.chooseAgain >= 0) input::Click(options[c.chooseAgain]);
+    // The clicks reach the box as input; a posted close must not overtake them.
+    Settle();
     const POINT ok = CentreOf(box, L"btn_ok");
     switch (c.way) {
       case kClickOk: input::Click(ok); break;
