@@ -88,7 +88,7 @@ bool SetupPathForm::ShowInstallPath(const std::wstring& installPath, bool persis
 // format. The figure is isolated as a left-to-right run, so that an Arabic sentence keeps its
 // number and unit together ("4.00G") instead of splitting them round its own words.
 std::wstring SetupPathForm::FigureText(const wchar_t* key, uint64_t bytes) const {
-  return FillTextPlaceholder(model_.LanguageText(key), kLeftToRightIsolate + SizeText(bytes) + kPopIsolate);
+  return FillTextPlaceholder(model_.LanguageText(key), LeftToRightRun(SizeText(bytes)));
 }
 
 void SetupPathForm::ShowFigures(uint64_t freeBytes) {

@@ -30,9 +30,6 @@ class SetupPathForm : public LauncherDialog {
   static constexpr const wchar_t* kLayoutFile = L"skin.xml";
   // Below this much free room the free-space figure shows in red: the install needs it.
   static constexpr uint64_t kNeededBytes = uint64_t{4} << 30;
-  // The figures are shown as left-to-right runs between these two marks (invisible).
-  static constexpr const wchar_t* kLeftToRightIsolate = L"\u2066";
-  static constexpr const wchar_t* kPopIsolate = L"\u2069";
 
   // Creates and shows the dialog over `owner` (the main window); the callback hears 1 for
   // Install and 0 otherwise. Null when it could not be made: the owner stays enabled and the

@@ -27,3 +27,5 @@ std::wstring DurationText(int64_t seconds) {
   FormatDuration(static_cast<uint64_t>(seconds < 0 ? 0 : seconds), buffer, 64);
   return buffer;
 }
+
+std::wstring LeftToRightRun(const std::wstring& figure) { return L"\u2066" + figure + L"\u2069"; }

@@ -15,3 +15,6 @@ std::wstring SizeText(int64_t bytes);
 uint64_t SpeedBytes(double bytesPerSecond);
 // "HH:MM:SS"; a negative count of seconds prints as 00:00:00.
 std::wstring DurationText(int64_t seconds);
+// A figure kept whole in any sentence: set between invisible left-to-right isolate marks, an
+// Arabic sentence keeps "4.00G" or "45.28%" together instead of splitting it round its words.
+std::wstring LeftToRightRun(const std::wstring& figure);

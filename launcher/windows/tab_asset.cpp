@@ -123,17 +123,17 @@ void TabAssetDownload::UpdateProgressText() {
   const StateSummary current = model_.CurrentStateSummary();
   const bool launcher = current.id != kNoState && current.stage == kLauncherStage;
   const std::wstring text = model_.LanguageText(launcher ? L"STRING_DOWNLOAD_LAUNCHER" : L"STRING_DOWNLOAD_ASSET");
-  infoLabel_->SetText(FillTextPlaceholder(text, figures));
+  infoLabel_->SetText(FillTextPlaceholder(text, LeftToRightRun(figures)));
 }
 
 void TabAssetDownload::UpdateSpeedText() {
   if (!speedLabel_) return;
-  speedLabel_->SetText(FillTextPlaceholder(model_.LanguageText(L"STRING_DOWNLOAD_SPEED"), SizeText(SpeedBytes(speed))));
+  speedLabel_->SetText(FillTextPlaceholder(model_.LanguageText(L"STRING_DOWNLOAD_SPEED"), LeftToRightRun(SizeText(SpeedBytes(speed)))));
 }
 
 void TabAssetDownload::UpdateTimeText() {
   if (!timeLabel_) return;
-  timeLabel_->SetText(FillTextPlaceholder(model_.LanguageText(L"STRING_DOWNLOAD_TIME"), DurationText(remainingSeconds)));
+  timeLabel_->SetText(FillTextPlaceholder(model_.LanguageText(L"STRING_DOWNLOAD_TIME"), LeftToRightRun(DurationText(remainingSeconds))));
 }
 
 void TabAssetDownload::SetPaused(LPARAM paused) {
@@ -147,7 +147,7 @@ void TabAssetDownload::SetPaused(LPARAM paused) {
     if (controlButton_->fixedHeight != height) controlButton_->SetFixedHeight(height, false);
   }
   if (paused == 1 && speedLabel_) {
-    speedLabel_->SetText(FillTextPlaceholder(model_.LanguageText(L"STRING_DOWNLOAD_SPEED"), L"0.00KB"));
+    speedLabel_->SetText(FillTextPlaceholder(model_.LanguageText(L"STRING_DOWNLOAD_SPEED"), LeftToRightRun(L"0.00KB")));
   }
 }
 

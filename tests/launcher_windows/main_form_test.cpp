@@ -139,6 +139,8 @@ class MainFormTest : public testing::Test {
     ui_.RunAndWait([&] {
       if (auto* label = dynamic_cast<ui::Label*>(form_->ControlByName(name))) text = label->GetText();
     });
+    // Figures are set as left-to-right runs between invisible marks; the words are compared.
+    std::erase_if(text, [](wchar_t c) { return c == L'\u2066' || c == L'\u2069'; });
     return text;
   }
   bool Enabled(const wchar_t* name) {
