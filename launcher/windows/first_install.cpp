@@ -8,22 +8,14 @@
 #include "launcher/windows/game_reports.h"
 #include "launcher/windows/setup_path_form.h"
 #include "launcher/windows/tab_asset.h"
+#include "launcher/windows/update_activity.h"
 
 namespace {
 
 // How often a waiting install looks whether the launcher's own check has ended.
 constexpr zbase::TimeDelta kIdlePollPeriod = zbase::TimeDelta::FromMilliseconds(100);
 
-// No check runs that a new game check would replace: no state, or the game stage's idle or
-// failure state.
-bool UpdateMachineIdle(const LauncherData& model) {
-  if (!model.stateMachineStarted) return false;
-  const StateSummary current = model.CurrentStateSummary();
-  if (current.id == kNoState) return true;
-  if (current.stage == kLauncherStage) return false;
-  return current.id < kPrepareStateId || current.id > kApplyUpdateStateId;
-}
-
+// Starts the install's game check once no check runs that it would replace.
 void StartInstallWhenIdle(LauncherData& model) {
   if (!UpdateMachineIdle(model)) {
     ThreadRegistry::PostTaskAfter(kMainThreadId, [&model] { StartInstallWhenIdle(model); }, kIdlePollPeriod);

@@ -12,6 +12,7 @@
 #include "launcher/update/state.h"
 #include "launcher/windows/game_reports.h"
 #include "launcher/windows/tab_asset.h"
+#include "launcher/windows/update_activity.h"
 #include "ui/controls/button.h"
 #include "ui/controls/label.h"
 #include "ui/controls/tab_box.h"
@@ -185,20 +186,6 @@ void MainForm::OnCopyData(const COPYDATASTRUCT* data) {
   if (showTrayBalloon) showTrayBalloon(GetHWND(), request);
 }
 
-bool MainForm::UpdateRunning() const {
-  const StateSummary current = model_.CurrentStateSummary();
-  if (current.id == kNoState) return false;
-  if (current.stage == kLauncherStage) return true;
-  return current.id >= kPrepareStateId && current.id <= kApplyUpdateStateId;
-}
-
-bool MainForm::UpdateMachineIdle() const {
-  // Before the worker's first tick the launcher's own check is still to come and would replace
-  // a check started now, leaving its wish to play to the launcher check's end: the game would
-  // start without its files checked.
-  return model_.stateMachineStarted && !UpdateRunning();
-}
-
 void MainForm::OnShowMain(WPARAM check, LPARAM enterGame) {
   HWND window = GetHWND();
   ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
@@ -209,7 +196,7 @@ void MainForm::OnShowMain(WPARAM check, LPARAM enterGame) {
     closeButton_->hotAlpha = 0;
     closeButton_->Invalidate();
   }
-  if (!UpdateMachineIdle()) return;
+  if (!UpdateMachineIdle(model_)) return;
   if (check == kShowMainThenGameCheck) model_.StartGameCheck(enterGame == kShowMainEnterGame, false);
   if (check == kShowMainThenLauncherCheck) model_.StartLauncherCheck();
 }
@@ -245,7 +232,7 @@ LRESULT MainForm::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool&
 }
 
 void MainForm::RequestClose() {
-  if (model_.Settings().closeToHide || (!UpdateRunning() && !model_.preDownloadExists)) {
+  if (model_.Settings().closeToHide || (!UpdateRunning(model_) && !model_.preDownloadExists)) {
     ShutdownOrHide();
     return;
   }
@@ -379,7 +366,7 @@ void MainForm::UpdateGameButton() {
   std::wstring textId = L"STRING_START_GAME";
   bool enabled = true;
   int32_t page = kAssetNone;
-  if (UpdateRunning()) {
+  if (UpdateRunning(model_)) {
     const StateSummary current = model_.CurrentStateSummary();
     textId = model_.DownloadsPaused() ? L"STRING_DLC_PAUSED" : L"STRING_START_GAME";
     enabled = false;

@@ -99,11 +99,6 @@ class MainForm : public ui::WindowImplBase {
   explicit MainForm(LauncherData& model) : model_(model) {}
   ~MainForm() override = default;
 
-  // An update state that must not be cut short: any of the launcher stage, or the game's steps
-  // up to the apply (ids 1 to 6).
-  bool UpdateRunning() const;
-  // No check runs and the first worker tick has made its launcher check: a check may start.
-  bool UpdateMachineIdle() const;
   void OnShowMain(WPARAM check, LPARAM enterGame);
   void OnHideToTray();
   void OnExitLauncher();
