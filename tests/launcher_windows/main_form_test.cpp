@@ -190,12 +190,15 @@ class MainFormTest : public testing::Test {
     Send(WM_SYSCOMMAND, SC_CLOSE, 0);
     ui_.RunAndWait();
   }
-  // Whether the window closes and the UI loop ends once its fade-out is over. The timers run
-  // once, past the fade: the loop may end right after, and nothing more is asked of it.
+  // Whether the window closes and the UI loop ends once its fade-out is over. The clock moves
+  // past the fade and on in frames until the loop ends (the exit's messages and timers may come
+  // in either order); the loop may end at any moment, so no step waits on it.
   bool Exited() {
-    clock_.Advance(std::chrono::milliseconds(400));
-    ui_.RunAndWait([] { ui::TimerService::Instance().Poll(); });
-    exited_ = ui_.LoopEnded();
+    for (int step = 0; step < 40 && !ui_.LoopEndedNow(); ++step) {
+      clock_.Advance(std::chrono::milliseconds(step == 0 ? 400 : 16));
+      ui_.RunUnlessEnded([] { ui::TimerService::Instance().Poll(); });
+    }
+    exited_ = ui_.LoopEndedNow();
     return exited_ && !IsWindow(window_);
   }
 

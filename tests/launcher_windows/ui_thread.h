@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "tests/support/registered_thread.h"
 
 namespace windowstest {
@@ -20,6 +22,21 @@ class UiThread : public testsupport::RegisteredThread {
 
   // Whether the loop ended by itself (a quit message) within a generous bound.
   bool LoopEnded() { return WaitForSingleObject(loopEnded_, 60000) == WAIT_OBJECT_0; }
+  bool LoopEndedNow() const { return WaitForSingleObject(loopEnded_, 0) == WAIT_OBJECT_0; }
+
+  // Runs `work` on the loop and waits until it has run, or until the loop has ended (a loop
+  // that may quit at any moment, where waiting for the work alone could wait for ever).
+  void RunUnlessEnded(std::function<void()> work) {
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (loop_proxy()->PostTask([work, done] {
+          work();
+          SetEvent(done);
+        })) {
+      HANDLE events[] = {done, loopEnded_};
+      WaitForMultipleObjects(2, events, FALSE, INFINITE);
+    }
+    CloseHandle(done);
+  }
 
  protected:
   void CleanUp() override {
