@@ -17,6 +17,7 @@
 #include "base/weak_callback.h"
 #include "ui/controls/scrollable_box.h"
 #include "ui/core/image_spec.h"
+#include "ui/core/window.h"
 
 namespace ui {
 
@@ -26,7 +27,9 @@ inline constexpr int32_t kRichEditMaxLength = 32767;
 // How often the caret blinks, in milliseconds.
 inline constexpr uint32_t kCaretBlinkMs = 500;
 
-class RichEdit : public ScrollableBox {
+// The control takes the Tab key while it has the focus: with "wanttab" the character goes
+// into the text, without it the control raises EventKind::Tab.
+class RichEdit : public ScrollableBox, public ITabKeyReceiver {
  public:
   RichEdit();
   ~RichEdit() override;
@@ -36,6 +39,7 @@ class RichEdit : public ScrollableBox {
   void SetPosition(const RECT& rect) override;
   void SetEnabled(bool enabled) override;
   bool AcceptsTabFocus() const override { return IsEnabled(); }
+  bool ReceivesTabKey() const override { return true; }
   void ApplyAttribute(const std::wstring& name, const std::wstring& value) override;
   void Paint(IRenderContext* context, const RECT& dirty) override;
   void PaintChildren(IRenderContext* context, const RECT& dirty) override;
