@@ -356,11 +356,14 @@ const wchar_t kScripts[] = LR"(<Window>
             bordersize="1" bordercolor="frame" textpadding="6,6,6,6"/>
   <RichEdit name="speed" font="plain" width="120" height="30" number="true" multiline="false"
             align="hcenter,vcenter" normaltextcolor="ink" bkcolor="field" bordersize="1" bordercolor="frame"/>
+  <RichEdit name="notes" font="plain" height="44" normaltextcolor="ink" bkcolor="field" bordersize="1"
+            bordercolor="frame" textpadding="6,4,6,4"
+            text="A multi-line field wraps its words at the edge and keeps whole words together."/>
 </VBox>
 </Window>)";
 
 TEST_F(RichEditTest, FieldsInFourScriptsLookRight) {
-  HWND hwnd = Open(kScripts, RECT{100, 100, 500, 370});
+  HWND hwnd = Open(kScripts, RECT{100, 100, 500, 424});
   ClickAt(Inside(Edit(L"thai"), 20));
   Type(L"ภาษาไทย จำกัดความเร็ว");
   ClickAt(Inside(Edit(L"arabic"), 200));
