@@ -1,5 +1,7 @@
 #include "launcher/windows/main_pages.h"
 
+#include <json/json.h>
+
 #include "base/text_encoding.h"
 #include "base/thread_registry.h"
 #include "browser/cef_control.h"
@@ -18,6 +20,8 @@ namespace MainComponents {
 namespace {
 
 constexpr const char* kForumPrefix = "Forum_";
+// What the announcement page may ask the launcher: {"version": ..., "language": ...}.
+constexpr const char* kLauncherInfoFunction = "launcher_info";
 
 std::wstring Wide(const std::string& utf8) { return WideFromMultiByte(utf8, kUtf8CodePage); }
 
@@ -96,6 +100,7 @@ void MainPages::InitWebView() {
       zav_comp::OpenPageLinkInSystemBrowser(url, [model] { return model->MainWindow(); });
       return false;
     });
+    OfferLauncherInfo();
     webView_->SetVisibleAnimated(false);
     if (!model_.settingOverrides.ActivityURL.empty()) {
       webViewDebug_ = dynamic_cast<zav_comp::CefControlBase*>(window_.ControlByName(L"webview_debug"));
@@ -103,6 +108,19 @@ void MainPages::InitWebView() {
     }
   }
   LoadWebView();
+}
+
+void MainPages::OfferLauncherInfo() {
+  std::shared_ptr<zav_comp::CefJSBridge> bridge = webView_->Bridge();
+  if (!bridge) return;
+  // Runs on the UI thread; any page in the view may ask, so it tells nothing private.
+  LauncherData* model = &model_;
+  bridge->RegisterCppFunction(kLauncherInfoFunction, [model](const std::string&, auto report) {
+    Json::Value answer(Json::objectValue);
+    answer["version"] = model->Versions().versionDisplayText;
+    answer["language"] = model->Settings().languageCode;
+    report(false, Json::writeString(Json::StreamWriterBuilder(), answer));
+  });
 }
 
 std::string MainPages::WebViewAddress() const {

@@ -92,6 +92,8 @@ class MainPages : public zbase::SupportWeakCallback {
   bool OnNewsTabClick(ui::EventArgs* event);
   bool OnJumpLinkClick(ui::EventArgs* event);
   void InitWebView();
+  // Offers the page the native function "launcher_info": the launcher's version and language.
+  void OfferLauncherInfo();
 
   ui::Window& window_;
   LauncherData& model_;
