@@ -32,6 +32,7 @@
 #include "platform/testing/user_input.h"
 #include "tests/launcher_windows/ui_thread.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/http_server.h"
 #include "tests/support/registered_thread.h"
 #include "tests/support/test_dirs.h"
 #include "ui/controls/label.h"
@@ -81,7 +82,11 @@ class MainPagesTest : public testing::Test {
     testsupport::WriteFileBytes(testsupport::WorkDir() + "/cef/zav_libcef.dll", "");
     const std::wstring folder = platform::WindowsPathFromHost(testsupport::WorkDir()) + L"\\";
     ASSERT_TRUE(zav_comp::CefManager::AddBrowserDirToPath(folder));
-    engine_ = std::make_unique<ScriptedBrowserEngine>(platform::testing::UseScriptedBrowserEngine());
+    if (chromium_) {
+      platform::testing::UseChromiumBrowserEngine();
+    } else {
+      engine_ = std::make_unique<ScriptedBrowserEngine>(platform::testing::UseScriptedBrowserEngine());
+    }
     CefSettings settings = {};
     settings.size = sizeof settings;
     ASSERT_TRUE(zav_comp::CefManager::Instance().Initialize(folder + zav_comp::kBrowserDataFolderName, settings));
@@ -176,6 +181,8 @@ class MainPagesTest : public testing::Test {
     return count;
   }
 
+  // The real engine rather than the scripted one.
+  bool chromium_ = false;
   std::wstring path_;
   std::wstring comSpec_;
   platform::testing::ScopedMonitors monitors_{{{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}, 96}}};
@@ -286,5 +293,78 @@ TEST_F(MainPagesTest, JumpLinksOpenTheirPagesThroughTheShell) {
   EXPECT_EQ(Opened(L"https://127.0.0.1:9/discord"), 1);
   EXPECT_EQ(Opened(L"https://127.0.0.1:9/faq"), 1);
 }
+
+// The sample content's announcement page, served as tools/make-sample-content serves it, in
+// the main window with the real engine: it shows once loaded, with its banner where the page
+// puts it, in the language appended to its address.
+class AnnouncementPageTest : public MainPagesTest, public testing::WithParamInterface<const char*> {
+ protected:
+  AnnouncementPageTest() { chromium_ = true; }
+  void SetUp() override {
+    MainPagesTest::SetUp();
+    const std::string source = std::string(CORVANTH_SOURCE_DIR) + "/tools/";
+    const std::string banner = testsupport::WorkDir() + "/banner.png";
+    const std::string draw = "python3 -c \"import importlib.machinery as m, importlib.util as u; "
+                             "l = m.SourceFileLoader('d', '" + source + "draw-dialog-images'); "
+                             "d = u.module_from_spec(u.spec_from_loader('d', l)); l.exec_module(d); "
+                             "d.png('" + banner + "', 420, 150, d.announcement_banner(420, 150))\"";
+    ASSERT_EQ(std::system(draw.c_str()), 0);
+    Serve("/announce/index.html", source + "sample-announcement/index.html", "text/html; charset=utf-8");
+    Serve("/announce/style.css", source + "sample-announcement/style.css", "text/css");
+    Serve("/announce/banner.png", banner, "image/png");
+  }
+  void Serve(const std::string& path, const std::string& file, const std::string& type) {
+    const std::string body = testsupport::FileBytes(file);
+    server_.SetHandler(path, [body, type](const testsupport::HttpRequest&) {
+      testsupport::HttpResponse response;
+      response.headers = {{"Content-Type", type}};
+      response.body = body;
+      return response;
+    });
+  }
+  // A presented pixel of the window mostly of that colour.
+  bool ShowsNear(POINT client, uint32_t colour) {
+    uint32_t pixel = 0;
+    ui_.RunAndWait([&] {
+      InvalidateRect(window_, nullptr, FALSE);
+      SendMessageW(window_, WM_PAINT, 0, 0);
+      if (auto shown = platform::testing::ReadPresentedWindow(window_)) pixel = shown->seen.At(client.x, client.y);
+    });
+    for (int shift : {0, 8, 16}) {
+      const int a = static_cast<int>((pixel >> shift) & 0xFF);
+      const int b = static_cast<int>((colour >> shift) & 0xFF);
+      if (a - b > 50 || b - a > 50) return false;
+    }
+    return true;
+  }
+
+  testsupport::HttpServer server_;
+};
+
+TEST_P(AnnouncementPageTest, ShowsInTheMainWindowWithItsBannerInTheLanguageInUse) {
+  const std::string language = GetParam();
+  model_.SetActivityAddr(server_.Url("/announce/index.html?from=launcher"));
+  model_.ChangeVersions([](VersionStrings& versions) { versions.versionDisplayText = "1.0.2"; });
+  Open(language);
+  ASSERT_TRUE(Until([&] { return WebViewVisible(); })) << "shown once its first load ended";
+  const std::vector<testsupport::HttpRequest> asked = server_.RequestsFor("/announce/index.html");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front().query, "from=launcher&lang=" + language);
+
+  RECT view = {};
+  ui_.RunAndWait([&] { view = WebViewOnUi()->GetPosition(); });
+  // The banner: 420 x 150, 8 pixels in from the page's leading side, centred vertically; the
+  // crown's gold band lies at (210, 80) of it.
+  const int bannerLeft = language == "ar" ? view.right - 8 - 420 : view.left + 8;
+  const POINT gold = {bannerLeft + 210, view.top + (view.bottom - view.top - 150) / 2 + 80};
+  EXPECT_TRUE(Until([&] { return ShowsNear(gold, 0xFFE0B040); })) << language;
+  if (const char* folder = std::getenv("CORVANTH_RENDER_PNG_DIR")) {
+    ui_.RunAndWait([&] {
+      platform::testing::WritePresentedPng(window_, std::string(folder) + "/main_announcement_" + language + ".png");
+    });
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AnnouncementPageTest, testing::Values("en", "th", "ar", "ja"));
 
 }  // namespace
