@@ -96,6 +96,8 @@ class MainForm : public ui::WindowImplBase {
   void UpdateGameButton();
   bool OnGameButtonClick(ui::EventArgs* event);
   void SetCheckProgress(WPARAM wParam, LPARAM lParam);
+  // Posters, news, jump links and the announcement page; null before the layout is bound.
+  MainComponents::MainPages* Pages() const { return pages_.get(); }
 
  private:
   explicit MainForm(LauncherData& model);

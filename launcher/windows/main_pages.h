@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ class MainPages : public zbase::SupportWeakCallback {
   // Worker thread: every tick either holds (counting the hold down) or posts the next page.
   void OnPosterTimer();
   int32_t PosterIndex() const { return posterIndex_; }
+  int32_t CarouselHold() const { return *carouselHold_; }
 
   // ---- News.
   void FillNewsTabs();
@@ -87,8 +89,13 @@ class MainPages : public zbase::SupportWeakCallback {
   zav_comp::CefControlBase* WebView() const { return webView_; }
 
  private:
+  void InitPosters();
+  void InitNewsTabs();
   bool OnPosterDotSelect(ui::EventArgs* event);
-  void HoldCarousel() { carouselHold_ = kCarouselHoldTicks; }
+  void HoldCarousel() { *carouselHold_ = kCarouselHoldTicks; }
+  // The next page, posted to the UI thread; lapses once these pages are gone.
+  std::function<void()> Advance();
+  static void CarouselTick(std::atomic<int32_t>& hold, const std::function<void()>& advance);
   bool OnNewsTabClick(ui::EventArgs* event);
   bool OnJumpLinkClick(ui::EventArgs* event);
   void InitWebView();
@@ -103,8 +110,10 @@ class MainPages : public zbase::SupportWeakCallback {
   ui::Button* scrollRightButton_ = nullptr;
   int32_t posterIndex_ = -1;
   // Ticks still to skip; -1 while the carousel runs freely. The worker counts it down, the UI
-  // thread sets it: a lost update shifts the next advance by one tick at most.
-  std::atomic<int32_t> carouselHold_{-1};
+  // thread sets it: a lost update shifts the next advance by one tick at most. Shared with the
+  // tick, which never touches these pages themselves.
+  std::shared_ptr<std::atomic<int32_t>> carouselHold_ = std::make_shared<std::atomic<int32_t>>(-1);
+  zbase::WeakCallbackFlag tickFlag_;
   ui::ListBox* newsLabels_ = nullptr;
   ui::TabBox* newsPages_ = nullptr;
   ui::Box* jumpLinkBox_ = nullptr;

@@ -22,6 +22,10 @@
 #include "launcher/core/launcher_message.h"
 #include "launcher/update/state.h"
 #include "launcher/windows/main_form.h"
+#include "launcher/windows/main_pages.h"
+#include "launcher/windows/main_widgets.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/tab_box.h"
 #include "launcher/windows/ui_hooks.h"
 #include "platform/kernel/paths.h"
 #include "platform/testing/browser_engine.h"
@@ -119,7 +123,7 @@ class MainPagesTest : public testing::Test {
     model_.ChangeSettings([&](EnvConfig& settings) { settings.languageCode = language; });
     ui_.RunAndWait([&] {
       model_.OpenResourceZip();
-      launcherHooks_.initializeUi(L"resources\\", L"themes\\default", std::wstring(language.begin(), language.end()));
+      launcherHooks_.initializeUi(L"resources\\", theme_, std::wstring(language.begin(), language.end()));
       model_.LoadThemeConfig();
       form_ = MainForm::Create(model_);
       ASSERT_NE(form_, nullptr);
@@ -183,6 +187,7 @@ class MainPagesTest : public testing::Test {
 
   // The real engine rather than the scripted one.
   bool chromium_ = false;
+  std::wstring theme_ = L"themes\\default";
   std::wstring path_;
   std::wstring comSpec_;
   platform::testing::ScopedMonitors monitors_{{{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}, 96}}};
@@ -366,5 +371,140 @@ TEST_P(AnnouncementPageTest, ShowsInTheMainWindowWithItsBannerInTheLanguageInUse
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AnnouncementPageTest, testing::Values("en", "th", "ar", "ja"));
+
+// A layout with every optional area: the default theme's files beside it, its own main layout.
+class OptionalAreasTest : public MainPagesTest {
+ protected:
+  void SetUp() override {
+    MainPagesTest::SetUp();
+    const fs::path theme = fs::path(testsupport::WorkDir()) / "resources" / "themes" / "pages_test";
+    fs::create_directories(theme.parent_path());
+    fs::copy(fs::path(CORVANTH_SOURCE_DIR) / "resources" / "themes" / "default", theme, fs::copy_options::recursive);
+    fs::copy_file(fs::path(CORVANTH_SOURCE_DIR) / "tests" / "launcher_windows" / "pages_layout" / "skin.xml",
+                  theme / "main" / "skin.xml", fs::copy_options::overwrite_existing);
+    theme_ = L"themes\\pages_test";
+    model_.posters = {{"../public/radio_normal.png", "Poster_A"}, {"../public/radio_selected.png", "Poster_B"},
+                      {"../public/radio_normal.png", "Poster_C"}};
+    model_.newsTabs = {{"News", {}}, {"Events", {{"Festival", "12-01", "The winter festival", "Event_1"}}}};
+    for (int i = 0; i < 6; ++i) {
+      model_.newsTabs[0].items.push_back({"Entry " + std::to_string(i), "11-0" + std::to_string(i), "", "News_" + std::to_string(i)});
+    }
+    model_.namedLinks = {{"Poster_B", "https://127.0.0.1:9/b"}, {"News_5", "https://127.0.0.1:9/news5"}};
+    modelHooks_.readResourceFile = nullptr;  // the lists stay as set
+    model_.SetHooks(modelHooks_);
+    Open("en");
+  }
+  template <class T>
+  T* Named(const wchar_t* name) {
+    return dynamic_cast<T*>(form_->ControlByName(name));
+  }
+  int32_t Shown() {
+    int32_t index = -2;
+    ui_.RunAndWait([&] { index = form_->Pages()->PosterIndex(); });
+    return index;
+  }
+  // One carousel tick on the worker, then what it posted to the UI thread.
+  void Tick() {
+    worker_.RunAndWait([&] { form_->Pages()->OnPosterTimer(); });
+    ui_.RunAndWait();
+  }
+  void ClickAt(ui::Control* control) {
+    // Where the control is on the window: its place less the scrolling of the lists it is in.
+    const RECT r = control->GetPosition();
+    const POINT scrolled = control->AncestorScrollOffset();
+    const POINT middle = {(r.left + r.right) / 2 - scrolled.x, (r.top + r.bottom) / 2 - scrolled.y};
+    platform::testing::Click(platform::testing::ScreenPoint(window_, middle));
+    platform::testing::PumpMessages();
+  }
+};
+
+TEST_F(OptionalAreasTest, TheCarouselShowsPagesWithDotsAndArrowsAndAUsersChoiceHoldsIt) {
+  ui_.RunAndWait([&] {
+    auto* dots = Named<ui::ListBox>(L"dot_list");
+    auto* pages = Named<ui::ListBox>(L"scroll_pages");
+    ASSERT_TRUE(dots && pages);
+    EXPECT_EQ(dots->GetCount(), 3);
+    EXPECT_EQ(pages->GetCount(), 3);
+    EXPECT_FALSE(Named<ui::Control>(L"btn_scroll_left")->IsEnabled());
+    EXPECT_TRUE(Named<ui::Control>(L"btn_scroll_right")->IsEnabled());
+    auto* first = dynamic_cast<MainComponents::ScrollDot*>(dots->GetItemAt(0));
+    ASSERT_TRUE(first && first->dot);
+    EXPECT_FALSE(first->dot->IsEnabled()) << "the dot shown cannot be pressed";
+  });
+  EXPECT_EQ(Shown(), 0);
+  Tick();
+  EXPECT_EQ(Shown(), 1);
+  Tick();
+  EXPECT_EQ(Shown(), 2);
+  Settle();
+  ui_.RunAndWait([&] { EXPECT_EQ(Named<ui::ListBox>(L"scroll_pages")->GetScrollPos().x, 2 * 480) << "slid to the page"; });
+  Tick();
+  EXPECT_EQ(Shown(), 0) << "wraps round";
+
+  // The user presses the third dot: it shows at once and four ticks pass without a change.
+  ui_.RunAndWait([&] { ClickAt(Named<ui::ListBox>(L"dot_list")->GetItemAt(2)); });
+  EXPECT_EQ(Shown(), 2);
+  for (int tick = 0; tick < 4; ++tick) {
+    Tick();
+    EXPECT_EQ(Shown(), 2) << tick;
+  }
+  Tick();
+  EXPECT_EQ(Shown(), 0);
+
+  // The left arrow steps back and holds; the right arrow on the last page does nothing.
+  ui_.RunAndWait([&] { form_->Pages()->ShowPosterPage(2, false); });
+  ui_.RunAndWait([&] { ClickAt(Named<ui::Control>(L"btn_scroll_right")); });
+  EXPECT_EQ(Shown(), 2);
+  ui_.RunAndWait([&] { EXPECT_EQ(form_->Pages()->CarouselHold(), -1); });
+  ui_.RunAndWait([&] { ClickAt(Named<ui::Control>(L"btn_scroll_left")); });
+  EXPECT_EQ(Shown(), 1);
+  ui_.RunAndWait([&] { EXPECT_EQ(form_->Pages()->CarouselHold(), 3); });
+}
+
+TEST_F(OptionalAreasTest, APressOnAPosterOpensItsLink) {
+  ui_.RunAndWait([&] { form_->Pages()->ShowPosterPage(1, false); });
+  Settle();
+  ui_.RunAndWait([&] {
+    auto* page = dynamic_cast<MainComponents::ScrollPage*>(Named<ui::ListBox>(L"scroll_pages")->GetItemAt(1));
+    ASSERT_TRUE(page && page->image);
+    ClickAt(page->image);
+  });
+  EXPECT_EQ(Opened(L"https://127.0.0.1:9/b"), 1);
+}
+
+TEST_F(OptionalAreasTest, NewsTabsKeepTheLastFourEntriesAndSelectByTheirLabels) {
+  ui_.RunAndWait([&] {
+    auto* labels = Named<ui::ListBox>(L"tab_labels");
+    auto* pages = Named<ui::TabBox>(L"tab_pages");
+    ASSERT_TRUE(labels && pages);
+    ASSERT_EQ(pages->GetCount(), 2);
+    auto* news = dynamic_cast<MainComponents::TabPage*>(pages->GetItemAt(0));
+    ASSERT_TRUE(news);
+    ASSERT_EQ(news->GetCount(), 4);
+    auto* firstKept = dynamic_cast<MainComponents::TabPage::NewsItem*>(news->GetItemAt(0));
+    ASSERT_TRUE(firstKept && firstKept->content);
+    EXPECT_EQ(firstKept->content->GetText(), L"Entry 2");
+    EXPECT_EQ(pages->GetSelectedIndex(), 0);
+    ClickAt(labels->GetItemAt(1));
+    EXPECT_EQ(pages->GetSelectedIndex(), 1);
+    auto* events = dynamic_cast<MainComponents::TabLabel*>(labels->GetItemAt(1));
+    auto* newsLabel = dynamic_cast<MainComponents::TabLabel*>(labels->GetItemAt(0));
+    ASSERT_TRUE(events && newsLabel && events->name && events->line && newsLabel->line);
+    EXPECT_EQ(events->name->GetText(), L"Events");
+    EXPECT_FALSE(events->name->IsEnabled()) << "the selected tab's name takes its disabled colour";
+    EXPECT_TRUE(events->line->IsVisible());
+    EXPECT_FALSE(newsLabel->line->IsVisible());
+  });
+}
+
+TEST_F(OptionalAreasTest, APressOnANewsEntryOpensItsLink) {
+  ui_.RunAndWait([&] {
+    auto* news = dynamic_cast<MainComponents::TabPage*>(Named<ui::TabBox>(L"tab_pages")->GetItemAt(0));
+    auto* last = dynamic_cast<MainComponents::TabPage::NewsItem*>(news->GetItemAt(3));
+    ASSERT_TRUE(last && last->content);
+    ClickAt(last->content);
+  });
+  EXPECT_EQ(Opened(L"https://127.0.0.1:9/news5"), 1);
+}
 
 }  // namespace
