@@ -23,6 +23,20 @@ uint32_t SideFlag(int left, int right) {
 
 constexpr LPARAM kExtendedKeyBit = 0x01000000;
 
+// The button of a press or release message.
+cef_mouse_button_type_t ButtonOf(UINT message) {
+  switch (message) {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      return MBT_RIGHT;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      return MBT_MIDDLE;
+    default:
+      return MBT_LEFT;
+  }
+}
+
 }  // namespace
 
 // ---- BufferDC
@@ -165,13 +179,9 @@ void CefControl::SetOwner(ui::Window* newWindow, ui::Box* newParent, bool initia
 void CefControl::Initialize() {
   if (!browserHandler && window) {
     window->AddMessageFilter(this);
-    browserHandler = new BrowserHandler();
-    browserHandler->SetOwnerWindow(window->GetHWND());
-    browserHandler->SetDelegate(this);
-    DoCreateBrowser();
+    StartBrowser();
   }
-  if (!jsBridge) jsBridge = std::make_shared<CefJSBridge>();
-  OnInitialize();
+  FinishInitialize();
 }
 
 void CefControl::DoCreateBrowser() {
@@ -344,24 +354,18 @@ LRESULT CefControl::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
+    case WM_MBUTTONDOWN:
       if (!Inside(x, y)) return 0;
       RequestFocus();
-      const cef_mouse_button_type_t button =
-          message == WM_LBUTTONDOWN ? MBT_LEFT : message == WM_RBUTTONDOWN ? MBT_RIGHT : MBT_MIDDLE;
-      host->SendMouseClickEvent(MouseEvent(x, y, wParam), button, false, 1);
+      host->SendMouseClickEvent(MouseEvent(x, y, wParam), ButtonOf(message), false, 1);
       return 0;
-    }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
+    case WM_MBUTTONUP:
       if (!Inside(x, y) && !captured) return 0;
-      const cef_mouse_button_type_t button =
-          message == WM_LBUTTONUP ? MBT_LEFT : message == WM_RBUTTONUP ? MBT_RIGHT : MBT_MIDDLE;
       // Every release, the right one too, reports the point within the page.
-      host->SendMouseClickEvent(MouseEvent(x, y, wParam), button, true, 1);
+      host->SendMouseClickEvent(MouseEvent(x, y, wParam), ButtonOf(message), true, 1);
       return 0;
-    }
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:

@@ -1,6 +1,7 @@
 #include "browser/cef_control_base.h"
 
 #include "base/thread_registry.h"
+#include "ui/core/window.h"
 
 namespace zav_comp {
 
@@ -14,6 +15,18 @@ CefString UrlWithoutFragment(const CefString& url) {
 CefControlBase::CefControlBase() = default;
 
 CefControlBase::~CefControlBase() = default;
+
+void CefControlBase::StartBrowser() {
+  browserHandler = new BrowserHandler();
+  browserHandler->SetOwnerWindow(window ? window->GetHWND() : nullptr);
+  browserHandler->SetDelegate(this);
+  DoCreateBrowser();
+}
+
+void CefControlBase::FinishInitialize() {
+  if (!jsBridge) jsBridge = std::make_shared<CefJSBridge>();
+  OnInitialize();
+}
 
 void CefControlBase::Detach() {
   if (browserHandler) {

@@ -147,6 +147,10 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   bool HandleExecuteCppCallback(int cppCallbackId, const CefString& result) override;
 
  protected:
+  // A subclass's initialisation: the handler, pointed at the window and answered by this
+  // control, and the browser asked for; then the bridge and the framework's own step.
+  void StartBrowser();
+  void FinishInitialize();
   // The subclass's destructor: the handler forgets this control (waiting for the questions it
   // is answering) and the bridge runs nothing more.
   void Detach();

@@ -37,13 +37,9 @@ void CefNativeControl::SetOwner(ui::Window* newWindow, ui::Box* newParent, bool 
 void CefNativeControl::Initialize() {
   if (!browserHandler && window) {
     AddClipStyles(window->GetHWND());
-    browserHandler = new BrowserHandler();
-    browserHandler->SetOwnerWindow(window->GetHWND());
-    browserHandler->SetDelegate(this);
-    DoCreateBrowser();
+    StartBrowser();
   }
-  if (!jsBridge) jsBridge = std::make_shared<CefJSBridge>();
-  OnInitialize();
+  FinishInitialize();
 }
 
 void CefNativeControl::DoCreateBrowser() {

@@ -26,19 +26,6 @@ using platform::testing::ScriptedBrowserEngine;
 constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kYellow = 0xFFFFFF00;
 
-// A frame of one opaque colour (0xAARRGGBB) in the engine's BGRA byte order, with a band of
-// another colour across its top ten rows.
-std::shared_ptr<cefstub::Pixels> Frame(int width, int height, uint32_t colour, uint32_t band) {
-  auto pixels = std::make_shared<cefstub::Pixels>();
-  pixels->width = width;
-  pixels->height = height;
-  for (int at = 0; at < width * height; ++at) {
-    const uint32_t pixel = at / width < 10 ? band : colour;
-    for (int shift : {0, 8, 16, 24}) pixels->bytes.push_back(static_cast<uint8_t>(pixel >> shift));
-  }
-  return pixels;
-}
-
 Json::Value Text(const std::string& text) {
   Json::Value value;
   value["v"] = text;
@@ -109,7 +96,7 @@ TEST_F(ScriptedControlTest, ThePagesFramesShowWhereTheControlIsAndTheViewTakesIt
     const std::string size = Last("resize").empty() ? Last("create") : Last("resize");
     return size.find(" 200x100") != std::string::npos;
   })) << "the library learns the control's size" << All();
-  engine_->Events().Painted(view_, PET_VIEW, {{0, 0, 200, 100}}, Frame(200, 100, kBlue, kYellow));
+  engine_->Events().Painted(view_, PET_VIEW, {{0, 0, 200, 100}}, Frame(200, 100, kBlue, kYellow, 10));
 
   ASSERT_TRUE(Until([&] { return Shown(kPlace.left + 100, kPlace.top + 50) == kBlue; }))
       << std::hex << Shown(kPlace.left + 100, kPlace.top + 50);
