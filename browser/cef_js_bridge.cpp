@@ -129,7 +129,8 @@ bool CefJSBridge::ExecuteCppFunction(const CefString& functionName, const CefStr
     return false;
   }
   const std::string text = parameters.ToString();
-  PostToUiThread([function, text, reply, arguments, jsCallbackId, browser] {
+  PostToUiThread([open = open_, function, text, reply, arguments, jsCallbackId, browser] {
+    if (!*open) return;
     function(text, [reply, arguments, jsCallbackId, browser](bool hasError, const std::string& result) {
       arguments->SetInt(0, jsCallbackId);
       arguments->SetBool(1, hasError);
@@ -150,7 +151,20 @@ void CefJSBridge::ExecuteCppCallback(int cppCallbackId, const CefString& result)
     cppCallbacks.erase(found);
   }
   const std::string text = result.ToString();
-  PostToUiThread([callback, text] { callback(text); });
+  PostToUiThread([open = open_, callback, text] {
+    if (*open) callback(text);
+  });
+}
+
+void CefJSBridge::Close() {
+  *open_ = false;
+  std::map<int, CallJsFunctionCallback> callbacks;
+  std::map<std::pair<CefString, int>, CppFunction> functions;
+  {
+    std::lock_guard<std::mutex> hold(browserSideLock_);
+    callbacks.swap(cppCallbacks);
+    functions.swap(cppFunctions);
+  }
 }
 
 bool CefJSBridge::RegisterCppFunction(const std::string& name, CppFunction function, int browserId) {

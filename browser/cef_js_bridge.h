@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -63,6 +64,10 @@ class CefJSBridge {
   // frame identifier: the main frame); the callback gets its result on the UI thread.
   bool CallJsFunction(const std::string& name, const std::string& parameters, CefRefPtr<CefBrowser> browser,
                       int frameIdentifier, CallJsFunctionCallback callback);
+  // The control that owns the browser side goes (UI thread): native functions and callbacks
+  // already posted, and requests still arriving, run nothing any more; the functions and
+  // callbacks the bridge held, with whatever they captured, are released.
+  void Close();
 
   // Render side.
   int32_t nextJsCallbackId = 0;
@@ -75,6 +80,8 @@ class CefJSBridge {
 
  private:
   std::mutex browserSideLock_;
+  // Cleared by Close; the posted tasks read it on kMainThreadId, where Close runs.
+  std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
 };
 
 }  // namespace zav_comp

@@ -11,6 +11,7 @@
 #include "launcher/patch/cancel_requested.h"
 #include "launcher/update/state.h"
 #include "launcher/windows/game_reports.h"
+#include "launcher/windows/main_pages.h"
 #include "launcher/windows/tab_asset.h"
 #include "launcher/windows/update_activity.h"
 #include "ui/controls/button.h"
@@ -56,6 +57,10 @@ MainComponents::TabAsset* MakePage(LauncherData& model) {
 std::function<void(HWND, const TrayBalloonRequest&)> MainForm::showTrayBalloon;
 std::function<bool(HWND, std::function<void(int32_t)>)> MainForm::openSettingsWindow;
 
+MainForm::MainForm(LauncherData& model) : model_(model) {}
+
+MainForm::~MainForm() = default;
+
 MainForm* MainForm::Create(LauncherData& model) {
   auto* form = new MainForm(model);
   // A failed creation deletes the form with its native window.
@@ -90,13 +95,14 @@ void MainForm::OnLayoutReady() {
   RefreshTitles();
   InitGameArea();
   jumpLinkBox_ = dynamic_cast<ui::Box*>(ControlByName(L"jump_links"));
+  pages_ = std::make_unique<MainComponents::MainPages>(*this, model_);
+  pages_->Bind();
   model_.SetMainWindow(GetHWND());
 }
 
 ui::Control* MainForm::CreateCustomControl(const std::wstring& tag) {
   if (tag != L"CefControl") return nullptr;
-  // Keeps the layout's geometry where the web view will be.
-  return new ui::Control();
+  return MainComponents::CreateBrowserControl();
 }
 
 void MainForm::RefreshTitles() {
@@ -104,6 +110,7 @@ void MainForm::RefreshTitles() {
     const auto found = model_.titles.find(key);
     return found == model_.titles.end() ? std::wstring() : found->second;
   };
+  if (titleLabel_) titleLabel_->SetTextId(L"STRING_GAME_TITLE", true);
   if (mainTitleLabel_) mainTitleLabel_->SetText(title("title_main"));
   if (subTitleLabel_) subTitleLabel_->SetText(title("title_sub"));
   if (versionLabel_) versionLabel_->SetText(WideFromMultiByte(model_.Versions().versionDisplayText, kUtf8CodePage));
@@ -151,11 +158,14 @@ LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     case LauncherMessage::ThemeReloaded:
       RefreshTitles();
       UpdateGameButton();
+      if (pages_) pages_->OnThemeReloaded();
       return 0;
     case LauncherMessage::RefreshNews:
+      if (pages_) pages_->OnRefreshNews();
+      return 0;
     case LauncherMessage::PreDownloadPage:
     case LauncherMessage::UiTick:
-      // The news, the web view and the pre-download area are not part of this window yet.
+      // The pre-download area is not part of this window yet.
       return 0;
     case LauncherMessage::RefreshGameButton:
       UpdateGameButton();
@@ -283,6 +293,7 @@ LRESULT MainForm::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
 void MainForm::TearDown() {
   if (tornDown_) return;
   tornDown_ = true;
+  if (pages_) pages_->Clear();
   closeButton_ = nullptr;
   titleLabel_ = nullptr;
   versionLabel_ = nullptr;

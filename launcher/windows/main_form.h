@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "launcher/windows/tray_balloon_request.h"
@@ -26,6 +27,7 @@
 class LauncherData;
 
 namespace MainComponents {
+class MainPages;
 class TabAsset;
 }  // namespace MainComponents
 
@@ -65,8 +67,8 @@ class MainForm : public ui::WindowImplBase {
   std::wstring ClassName() const override { return kClassName; }
   LRESULT HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnLayoutReady() override;
-  // The layout's browser places ("CefControl") stay empty controls: the window shows without
-  // the web view.
+  // The layout's browser places ("CefControl"): browser controls, or placeholders without the
+  // browser library.
   ui::Control* CreateCustomControl(const std::wstring& tag) override;
   LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
   LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
@@ -94,10 +96,12 @@ class MainForm : public ui::WindowImplBase {
   void UpdateGameButton();
   bool OnGameButtonClick(ui::EventArgs* event);
   void SetCheckProgress(WPARAM wParam, LPARAM lParam);
+  // Posters, news, jump links and the announcement page; null before the layout is bound.
+  MainComponents::MainPages* Pages() const { return pages_.get(); }
 
  private:
-  explicit MainForm(LauncherData& model) : model_(model) {}
-  ~MainForm() override = default;
+  explicit MainForm(LauncherData& model);
+  ~MainForm() override;
 
   void OnShowMain(WPARAM check, LPARAM enterGame);
   void OnHideToTray();
@@ -131,5 +135,7 @@ class MainForm : public ui::WindowImplBase {
   // The button's text id while the downloads are paused.
   std::wstring savedButtonTextId_;
   ui::Box* jumpLinkBox_ = nullptr;
+  // Posters, news, jump links and the announcement page (main_pages.h).
+  std::unique_ptr<MainComponents::MainPages> pages_;
   bool tornDown_ = false;
 };

@@ -23,6 +23,17 @@ std::wstring Variable(const wchar_t* name) {
   return value;
 }
 
+std::shared_ptr<cefstub::Pixels> Frame(int width, int height, uint32_t colour, uint32_t band, int bandRows) {
+  auto pixels = std::make_shared<cefstub::Pixels>();
+  pixels->width = width;
+  pixels->height = height;
+  for (int at = 0; at < width * height; ++at) {
+    const uint32_t pixel = at / width < bandRows ? band : colour;
+    for (int shift : {0, 8, 16, 24}) pixels->bytes.push_back(static_cast<uint8_t>(pixel >> shift));
+  }
+  return pixels;
+}
+
 LibraryFolder::LibraryFolder(bool withLibraryFile) {
   path_ = Variable(L"PATH");
   comSpec_ = Variable(L"ComSpec");

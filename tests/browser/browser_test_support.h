@@ -17,11 +17,16 @@
 
 #include "base/thread_registry.h"
 #include "browser/browser_handler.h"
+#include "platform/cef/engine.h"
 #include "tests/support/registered_thread.h"
 
 namespace browsertest {
 
 inline constexpr std::chrono::seconds kWaitLimit{30};
+
+// A frame of one opaque colour (0xAARRGGBB) in the engine's BGRA byte order, rows top-down;
+// its first `bandRows` rows in the colour `band`.
+std::shared_ptr<cefstub::Pixels> Frame(int width, int height, uint32_t colour, uint32_t band = 0, int bandRows = 0);
 
 // An environment variable of the program, "<unset>" when it is not set.
 std::wstring Variable(const wchar_t* name);

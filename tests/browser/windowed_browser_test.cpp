@@ -24,17 +24,6 @@ using platform::testing::ScriptedBrowserEngine;
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;
 
-// A frame of one opaque colour (0xAARRGGBB), in the engine's BGRA byte order.
-std::shared_ptr<cefstub::Pixels> Frame(int width, int height, uint32_t colour) {
-  auto pixels = std::make_shared<cefstub::Pixels>();
-  pixels->width = width;
-  pixels->height = height;
-  for (int at = 0; at < width * height; ++at) {
-    for (int shift : {0, 8, 16, 24}) pixels->bytes.push_back(static_cast<uint8_t>(colour >> shift));
-  }
-  return pixels;
-}
-
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
   GetClassNameW(window, name, 64);

@@ -73,6 +73,8 @@ class ScrollableBox : public Box {
   virtual void ProcessVerticalScrollBar(const RECT& rect, int32_t contentHeight);
   virtual void ProcessHorizontalScrollBar(const RECT& rect, int32_t contentWidth);
   virtual void SetMouseWheelEnabled(bool enabled);
+  // The horizontal line step ("hscrollunit").
+  int32_t HorizontalScrollUnit() const { return horizontalScrollUnit_; }
   virtual SIZE ArrangeInScrollArea(const RECT& content);
 
   // While set, a moving view raises no ScrollChange; an owner sets it before an animated
