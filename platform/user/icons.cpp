@@ -6,11 +6,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 #include "platform/gdi/image_decoders.h"
 #include "platform/kernel/host_errors.h"

@@ -4,17 +4,13 @@
 
 #include <windows.h>
 
-#include <cstdint>
-#include <vector>
+#include "platform/testing/pixels.h"
 
 namespace platform::user {
 
-// An icon's pixels: premultiplied ARGB, row by row from the top.
-struct IconPixels {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> argb;
-};
+// An icon's pixels (premultiplied ARGB, the top row first), in the form presented surfaces
+// are read in.
+using IconPixels = testing::Pixels;
 
 // The pixels of a loaded icon; false for a handle that names none.
 bool IconImage(HICON icon, IconPixels& pixels);

@@ -199,7 +199,8 @@ class MainFormTest : public testing::Test {
       clock_.Advance(std::chrono::milliseconds(step == 0 ? 400 : 16));
       ui_.RunUnlessEnded([] { ui::TimerService::Instance().Poll(); });
     }
-    exited_ = ui_.LoopEndedNow();
+    // A loop that has just quit may still be on its way out.
+    exited_ = ui_.LoopEnded();
     return exited_ && !IsWindow(window_);
   }
 
