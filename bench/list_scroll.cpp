@@ -26,23 +26,15 @@ constexpr int kHeight = 300;
 constexpr int kItemHeight = 30;
 constexpr int kWheelNotch = 120;
 
-class BenchWindow : public ui::Window {
- public:
-  std::wstring ClassName() const override { return L"BenchListScrollWindow"; }
-};
-
 struct ListWindow {
-  std::unique_ptr<BenchWindow> window;
+  std::unique_ptr<bench::BenchWindow> window;
   ui::ListBox* list = nullptr;
 };
 
 // A window filled by a vertical list of `count` items with a scroll bar, with or without text.
 ListWindow OpenList(int count, bool text) {
   ListWindow opened;
-  opened.window = std::make_unique<BenchWindow>();
-  HWND hwnd = opened.window->CreateNative(nullptr, L"", WS_POPUP, 0, false, RECT{0, 0, kWidth, kHeight});
-  opened.window->AttachNativeHandle(hwnd);
-  opened.window->SetShadowAttached(false);
+  opened.window = std::make_unique<bench::BenchWindow>(L"BenchListScrollWindow");
   auto* list = new ui::ListBox(std::make_unique<ui::VLayout>());
   list->ApplyAttribute(L"bkcolor", L"back");
   list->ApplyAttribute(L"vscrollbar", L"true");
@@ -54,10 +46,7 @@ ListWindow OpenList(int count, bool text) {
     list->Add(item);
   }
   opened.list = list;
-  opened.window->SetRoot(list);
-  opened.window->Show(true, false);
-  InvalidateRect(hwnd, nullptr, FALSE);
-  opened.window->PaintWindow();
+  opened.window->Open(list, kWidth, kHeight);
   return opened;
 }
 

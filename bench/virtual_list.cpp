@@ -32,11 +32,6 @@ constexpr int kHeight = 300;
 constexpr int kRowHeight = 30;
 constexpr int kElements = 12;
 
-class BenchWindow : public ui::Window {
- public:
-  std::wstring ClassName() const override { return L"BenchVirtualListWindow"; }
-};
-
 // Rows "Row <i>" on white elements with the row's text.
 class Rows : public ui::IVirtualListProvider {
  public:
@@ -76,19 +71,13 @@ void BM_VirtualListPageByPage(benchmark::State& state) {
   const size_t heapBefore = HeapInUse();
   size_t heapPeak = heapBefore;
   Rows rows(static_cast<int32_t>(state.range(0)));
-  auto window = std::make_unique<BenchWindow>();
-  HWND hwnd = window->CreateNative(nullptr, L"", WS_POPUP, 0, false, RECT{0, 0, kWidth, kHeight});
-  window->AttachNativeHandle(hwnd);
-  window->SetShadowAttached(false);
+  auto window = std::make_unique<bench::BenchWindow>(L"BenchVirtualListWindow");
   auto* list = new ui::VirtualListBox();
   list->ApplyAttribute(L"bkcolor", L"back");
   list->SetDataProvider(&rows);
   list->SetElementHeight(kRowHeight);
   list->InitElements(kElements);
-  window->SetRoot(list);
-  window->Show(true, false);
-  InvalidateRect(hwnd, nullptr, FALSE);
-  window->PaintWindow();
+  HWND hwnd = window->Open(list, kWidth, kHeight);
   const int32_t range = list->GetScrollRange().y;
   const size_t heapOpened = HeapInUse();
 

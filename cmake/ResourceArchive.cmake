@@ -19,9 +19,14 @@ add_custom_command(OUTPUT ${CORVANTH_RESOURCE_ARCHIVE}
   VERBATIM)
 add_custom_target(resource-archive DEPENDS ${CORVANTH_RESOURCE_ARCHIVE})
 
-# Carries the archive as the launcher does, for an executable that carries nothing else.
+# The launcher's window icon (icon resource 107, an icon file drawn by tools/draw-dialog-images).
+set(CORVANTH_WINDOW_ICON ${PROJECT_SOURCE_DIR}/launcher/corvanth.ico)
+
+# Carries the archive and the window icon as the launcher does, for an executable that carries
+# nothing else.
 function(corvanth_resource_archive_resource target)
   corvanth_program_resources(${target}
     RESOURCE RESOURCES 129 ${CORVANTH_RESOURCE_ARCHIVE}
+    RESOURCE ICON 107 ${CORVANTH_WINDOW_ICON}
     DEPENDS resource-archive)
 endfunction()

@@ -20,9 +20,6 @@
 
 namespace {
 
-// The MD5 of no bytes: the only digest a file of size 0 can have.
-constexpr const char* kEmptyFileMd5 = "d41d8cd98f00b204e9800998ecf8427e";
-
 // Two spellings of one file ("a\b", ".\a/b") are one path for the one-download-per-path rule.
 std::string PathKey(const std::string& localPath) {
   char* full = _fullpath(nullptr, localPath.c_str(), 0);
@@ -238,7 +235,7 @@ void DownloadManager::FinishEmptyFile(const FileRequest& request) {
   auto finish = [&](int32_t code, const std::string& message) {
     if (request.fileDone) request.fileDone(request.user, code, request.urlPath, message);
   };
-  if (!request.md5.empty() && request.md5 != kEmptyFileMd5) {
+  if (!request.md5.empty() && request.md5 != kEmptyMd5Text) {
     // A size of 0 with the digest of some content is a wrong size, not an empty file.
     finish(kDownloadMd5Mismatch, kMd5MismatchMessage);
     return;

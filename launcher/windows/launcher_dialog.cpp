@@ -36,6 +36,18 @@ bool LauncherDialog::OpenOver(HWND owner, const wchar_t* windowName, ResultCallb
   return true;
 }
 
+LRESULT LauncherDialog::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  if ((wParam & 0xFFF0) != SC_CLOSE) return ui::WindowImplBase::OnSysCommand(message, wParam, lParam, handled);
+  OnCloseCommand();
+  return 0;
+}
+
+LRESULT LauncherDialog::OnKeyDown(UINT message, WPARAM wParam, LPARAM, bool& handled) {
+  if (message == WM_KEYDOWN && OnDialogKey(wParam)) return 0;
+  handled = false;
+  return 0;
+}
+
 bool LauncherDialog::Close(UINT code) {
   ReleaseOwner();
   return WindowImplBase::Close(code);

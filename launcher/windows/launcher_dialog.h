@@ -44,8 +44,26 @@ class LauncherDialog : public ui::WindowImplBase {
   // True once the dialog has answered or been dismissed.
   bool Answered() const { return answered_; }
 
+  std::wstring ClassName() const override { return className_; }
+  std::wstring LayoutFolder() const override { return layoutFolder_; }
+  std::wstring LayoutFile() const override { return layoutFile_; }
+  // The system close command answers as the dialog's OnCloseCommand says; other commands go to
+  // the base.
+  LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  // A key goes to the dialog's OnDialogKey first, then on to the focused control unless the
+  // dialog kept it.
+  LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
  protected:
-  LauncherDialog() = default;
+  // The window class and the layout file ("<folder>/<file>" of the theme) of the dialog.
+  LauncherDialog(const wchar_t* className, const wchar_t* layoutFolder, const wchar_t* layoutFile)
+      : className_(className), layoutFolder_(layoutFolder), layoutFile_(layoutFile) {}
+
+  // The answer to the system close command.
+  virtual void OnCloseCommand() = 0;
+  // The dialog's answer to a key pressed in it (Escape, Enter); true keeps the key from the
+  // focused control.
+  virtual bool OnDialogKey(WPARAM key) = 0;
 
   // Creates the native window over `owner` (layered, an empty rectangle; the layout sizes it).
   // On success keeps the callback, disables the owner, centres the dialog over it and shows it
@@ -66,6 +84,9 @@ class LauncherDialog : public ui::WindowImplBase {
   // Enables the owner and gives it the focus, once.
   void ReleaseOwner();
 
+  const wchar_t* className_;
+  const wchar_t* layoutFolder_;
+  const wchar_t* layoutFile_;
   ResultCallback callback_;
   bool answered_ = false;
   bool ownerReleased_ = true;  // nothing to give back until the owner is disabled

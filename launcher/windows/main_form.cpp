@@ -14,6 +14,7 @@
 #include "launcher/windows/main_pages.h"
 #include "launcher/windows/tab_asset.h"
 #include "launcher/windows/update_activity.h"
+#include "launcher/windows/window_icon.h"
 #include "ui/controls/button.h"
 #include "ui/controls/label.h"
 #include "ui/controls/tab_box.h"
@@ -77,6 +78,7 @@ void MainForm::Show() {
 // ---- Layout.
 
 void MainForm::OnLayoutReady() {
+  launcher::SetWindowIcons(GetHWND());
   if (auto* root = dynamic_cast<ui::Box*>(GetRoot())) {
     root->AttachBubbledEvent(ui::EventKind::Click,
                              BindWeak([this](ui::EventArgs* event) { return OnSettingsClick(event); }));

@@ -22,7 +22,9 @@ std::wstring StateImage(ui::Button& button, ui::ControlState state) {
 
 int MsgBox::openCount_ = 0;
 
-MsgBox::MsgBox(LauncherData& model) : model_(model) { ++openCount_; }
+MsgBox::MsgBox(LauncherData& model) : LauncherDialog(kClassName, kLayoutFolder, kLayoutFile), model_(model) {
+  ++openCount_;
+}
 
 MsgBox::~MsgBox() {
   // A box destroyed without closing (its owner went first, or it was never shown) is no longer
@@ -102,17 +104,12 @@ bool MsgBox::OnButtonClick(ui::EventArgs* event) {
   return true;
 }
 
-LRESULT MsgBox::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-  if ((wParam & 0xFFF0) != SC_CLOSE) return LauncherDialog::OnSysCommand(message, wParam, lParam, handled);
-  Cancel();
-  return 0;
-}
+void MsgBox::OnCloseCommand() { Cancel(); }
 
-LRESULT MsgBox::OnKeyDown(UINT message, WPARAM wParam, LPARAM, bool& handled) {
-  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) Cancel();
+bool MsgBox::OnDialogKey(WPARAM key) {
+  if (key == VK_ESCAPE) Cancel();
   // Every key goes on to the focused control as well.
-  handled = false;
-  return 0;
+  return false;
 }
 
 void MsgBox::SwapButtonLooks() {

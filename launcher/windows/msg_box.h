@@ -44,15 +44,12 @@ class MsgBox : public LauncherDialog {
   // Any message box open in this process.
   static bool AnyOpen() { return openCount_ > 0; }
 
-  std::wstring ClassName() const override { return kClassName; }
   bool Close(UINT code) override;
   void OnLayoutReady() override;
-  LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  std::wstring LayoutFolder() const override { return kLayoutFolder; }
-  std::wstring LayoutFile() const override { return kLayoutFile; }
 
  protected:
+  void OnCloseCommand() override;
+  bool OnDialogKey(WPARAM key) override;
   ~MsgBox() override;
 
  private:

@@ -10,7 +10,8 @@
 
 OptionsBox::OptionsBox(BoxText content, std::wstring groupName, bool optionsAreIds,
                        std::vector<std::wstring> options, int32_t selected, BoxText okText)
-    : content_(std::move(content)),
+    : LauncherDialog(kClassName, kLayoutFolder, kLayoutFile),
+      content_(std::move(content)),
       groupName_(std::move(groupName)),
       optionsAreIds_(optionsAreIds),
       options_(std::move(options)),
@@ -73,17 +74,10 @@ bool OptionsBox::OnButtonClick(ui::EventArgs* event) {
   return true;
 }
 
-LRESULT OptionsBox::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-  if ((wParam & 0xFFF0) != SC_CLOSE) return LauncherDialog::OnSysCommand(message, wParam, lParam, handled);
-  Submit();
-  return 0;
-}
+void OptionsBox::OnCloseCommand() { Submit(); }
 
-LRESULT OptionsBox::OnKeyDown(UINT message, WPARAM wParam, LPARAM, bool& handled) {
-  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
-    Dismiss();
-    return 0;
-  }
-  handled = false;
-  return 0;
+bool OptionsBox::OnDialogKey(WPARAM key) {
+  if (key != VK_ESCAPE) return false;
+  Dismiss();
+  return true;
 }

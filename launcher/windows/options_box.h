@@ -39,14 +39,11 @@ class OptionsBox : public LauncherDialog {
 
   int32_t selected() const { return selected_; }
 
-  std::wstring ClassName() const override { return kClassName; }
   void OnLayoutReady() override;
-  LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  std::wstring LayoutFolder() const override { return kLayoutFolder; }
-  std::wstring LayoutFile() const override { return kLayoutFile; }
 
  protected:
+  void OnCloseCommand() override;
+  bool OnDialogKey(WPARAM key) override;
   ~OptionsBox() override = default;
 
  private:

@@ -131,15 +131,10 @@ bool SetupPathForm::OnButtonClick(ui::EventArgs* event) {
   return true;
 }
 
-LRESULT SetupPathForm::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-  if ((wParam & 0xFFF0) != SC_CLOSE) return LauncherDialog::OnSysCommand(message, wParam, lParam, handled);
-  Cancel();
-  return 0;
-}
+void SetupPathForm::OnCloseCommand() { Cancel(); }
 
-LRESULT SetupPathForm::OnKeyDown(UINT message, WPARAM wParam, LPARAM, bool& handled) {
-  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) Cancel();
-  if (message == WM_KEYDOWN && wParam == VK_RETURN) Confirm();
-  handled = false;
-  return 0;
+bool SetupPathForm::OnDialogKey(WPARAM key) {
+  if (key == VK_ESCAPE) Cancel();
+  if (key == VK_RETURN) Confirm();
+  return false;
 }

@@ -45,18 +45,15 @@ class SetupPathForm : public LauncherDialog {
   void Confirm();
   void Cancel();
 
-  std::wstring ClassName() const override { return kClassName; }
   void OnLayoutReady() override;
-  LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  std::wstring LayoutFolder() const override { return kLayoutFolder; }
-  std::wstring LayoutFile() const override { return kLayoutFile; }
 
  protected:
+  void OnCloseCommand() override;
+  bool OnDialogKey(WPARAM key) override;
   ~SetupPathForm() override = default;
 
  private:
-  explicit SetupPathForm(LauncherData& model) : model_(model) {}
+  explicit SetupPathForm(LauncherData& model) : LauncherDialog(kClassName, kLayoutFolder, kLayoutFile), model_(model) {}
 
   // Shows the install folder and its drive's figures; with `persist` stores it as the game
   // folder first. False, with the error box, when the drive cannot tell its free space.

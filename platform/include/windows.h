@@ -21,6 +21,7 @@
 #include "win/window.h"
 #include "win/dialogs.h"
 #include "win/cursors.h"
+#include "win/icons.h"
 #include "win/geometry.h"
 #include "win/monitors.h"
 #include "win/input.h"

@@ -30,6 +30,29 @@ std::wstring Title(HWND window) {
   return record ? record->title : std::wstring();
 }
 
+// WM_SETICON: the new icon of that size in, the previous one out.
+HICON SwapIcon(HWND window, WPARAM which, HICON icon) {
+  KernelLock lock = LockKernel();
+  auto record = user::FindWindowRecord(window);
+  if (!record) return nullptr;
+  HICON& slot = which == ICON_BIG ? record->bigIcon : record->smallIcon;
+  HICON previous = slot;
+  slot = icon;
+  user::ReleaseAndPublish(lock, *record);
+  return previous;
+}
+
+// WM_GETICON: the icons set with WM_SETICON only (ICON_SMALL2 falls back to the big one), as
+// on Windows; the class's icons are not answered here.
+HICON OwnIcon(HWND window, WPARAM which) {
+  KernelLock lock = LockKernel();
+  auto record = user::FindWindowRecord(window);
+  if (!record) return nullptr;
+  if (which == ICON_BIG) return record->bigIcon;
+  if (which == ICON_SMALL2 && !record->smallIcon) return record->bigIcon;
+  return record->smallIcon;
+}
+
 }  // namespace
 
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -105,6 +128,11 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_SETTEXT:
       SetTitle(window, reinterpret_cast<LPCWSTR>(lParam));
       return TRUE;
+    case WM_SETICON:
+      if (wParam != ICON_BIG && wParam != ICON_SMALL) return 0;
+      return reinterpret_cast<LRESULT>(SwapIcon(window, wParam, reinterpret_cast<HICON>(lParam)));
+    case WM_GETICON:
+      return reinterpret_cast<LRESULT>(OwnIcon(window, wParam));
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(Title(window).size());
     case WM_GETTEXT: {

@@ -65,6 +65,8 @@ struct WindowRecord {
   UpdateRegion update;
   HRGN region = nullptr;       // SetWindowRgn's, owned; window coordinates
   bool touchRegistered = false;
+  HICON bigIcon = nullptr;    // WM_SETICON's; the window does not own them
+  HICON smallIcon = nullptr;
   std::map<std::wstring, HANDLE> properties;  // by case-folded name
   HWND lastActivePopup = nullptr;
   bool destroying = false;  // DestroyWindow has begun; the handle is still valid

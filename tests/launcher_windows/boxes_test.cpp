@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +25,7 @@
 #include "platform/testing/clock.h"
 #include "platform/testing/presented_windows.h"
 #include "platform/testing/user_input.h"
-#include "tests/launcher_windows/ui_thread.h"
+#include "tests/launcher_windows/dialog_fixture.h"
 #include "tests/platform/window_helpers.h"
 #include "tests/support/registered_thread.h"
 #include "ui/controls/button.h"
@@ -39,47 +40,11 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace input = platform::testing;
+using windowstest::Eventually;
 
-constexpr const wchar_t* kResourceFolder = L"resources\\";
-constexpr const wchar_t* kThemeFolder = L"themes\\default";
-
-// Checks until the condition holds; the bound only guards against a hang.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto giveUp = std::chrono::steady_clock::now() + 60s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
-// The launcher's UI thread with the framework started from the carried archive, a main window
-// that logs its notices, and the worker thread the core asks from.
-class BoxesTest : public testing::Test {
+// The dialog fixture with the worker's requests for boxes.
+class BoxesTest : public windowstest::DialogFixture {
  protected:
-  void SetUp() override {
-    input::ResetUserInput();
-    ui_.RunAndWait([this] {
-      InstallUiHooks(model_, modelHooks_, launcherHooks_);
-      modelHooks_.showMessageBox = &ShowMessageBoxRequest;
-      modelHooks_.showOptionsBox = &ShowOptionsBoxRequest;
-      model_.SetHooks(modelHooks_);
-      model_.OpenResourceZip();
-      launcherHooks_.initializeUi(kResourceFolder, kThemeFolder, L"en");
-      mainWindow_ = windows_.CreateAt(RECT{100, 100, 1100, 700}, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-      model_.SetMainWindow(mainWindow_);
-      uiThread_ = GetCurrentThreadId();
-    });
-  }
-  void TearDown() override {
-    ui_.RunAndWait([this] {
-      DestroyWindow(mainWindow_);
-      model_.SetMainWindow(nullptr);
-      launcherHooks_.shutdownUi();
-      ui::LanguageTable::Instance().Clear();
-    });
-  }
-
   std::function<void(int)> Recorder() {
     return [this](int result) {
       answers_.push_back(result);
@@ -104,72 +69,12 @@ class BoxesTest : public testing::Test {
     return box;
   }
 
-  // The timer service's own window belongs to the first thread that used it, so the UI thread
-  // polls it itself.
-  void LetTimePass() {
-    clock_.Advance(1s);
-    ui_.RunAndWait([] {
-      ui::TimerService::Instance().Poll();
-      input::PumpMessages();
-    });
-  }
-
-  // Runs `work` with the window's object on the UI thread.
-  template <class T>
-  void With(HWND window, const std::function<void(T&)>& work) {
-    ui_.RunAndWait([&] {
-      for (ui::Window* live : ui::UiGlobals::liveWindows) {
-        if (live->GetHWND() != window) continue;
-        if (auto* box = dynamic_cast<T*>(live)) work(*box);
-      }
-    });
-  }
-
-  // The screen point at the middle of the named control.
-  POINT CentreOf(HWND window, const std::wstring& name) {
-    POINT centre = {-1, -1};
-    ui_.RunAndWait([&] {
-      for (ui::Window* live : ui::UiGlobals::liveWindows) {
-        if (live->GetHWND() != window) continue;
-        if (ui::Control* control = live->ControlByName(name)) {
-          const RECT rect = control->GetPosition();
-          centre = input::ScreenPoint(window, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-        }
-      }
-    });
-    return centre;
-  }
-
-  // The user's action is handled, and the answers it posted have run.
-  void Settle() {
-    ui_.RunAndWait([] { input::PumpMessages(); });
-    ui_.RunAndWait();
-  }
-
-  // Lets the fade-out end; the box's window is then gone.
-  bool FadeOut(HWND box) {
-    return Eventually([&] {
-      LetTimePass();
-      return !IsWindow(box);
-    });
-  }
-
   int RefreshNotices() const {
     int count = 0;
     for (UINT message : windows_.MessagesOf(mainWindow_)) count += message == LauncherMessage::RefreshTexts;
     return count;
   }
 
-  input::ManualClock clock_;
-  LauncherData model_;
-  ModelHooks modelHooks_;
-  LauncherHooks launcherHooks_;
-  platformtest::LoggingWindowClass windows_;
-  windowstest::UiThread ui_;
-  testsupport::RegisteredThread worker_{kMiscThreadId, zbase::MessageLoop::kDefault};
-  HWND mainWindow_ = nullptr;
-  DWORD uiThread_ = 0;
-  std::vector<int> answers_;  // written on the UI thread, read after Settle
   std::vector<DWORD> answerThreads_;
 };
 
@@ -432,6 +337,7 @@ const char* const kAllLanguages[] = {"en", "zh_CN", "ja", "ko", "zh_TW", "vi", "
 // person to look at.
 TEST_F(BoxesTest, EveryLanguageFitsThePanel) {
   const char* pngDir = std::getenv("CORVANTH_BOX_PNG_DIR");
+  if (pngDir) std::filesystem::create_directories(pngDir);
   const auto check = [&](HWND box, const std::string& name) {
     ui_.RunAndWait([&] {
       for (ui::Window* live : ui::UiGlobals::liveWindows) {

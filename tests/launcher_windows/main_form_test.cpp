@@ -23,6 +23,7 @@
 #include "launcher/windows/tray_balloon_request.h"
 #include "launcher/windows/ui_hooks.h"
 #include "platform/testing/clock.h"
+#include "platform/testing/icons.h"
 #include "platform/testing/monitors.h"
 #include "platform/testing/presented_windows.h"
 #include "platform/testing/user_input.h"
@@ -198,7 +199,8 @@ class MainFormTest : public testing::Test {
       clock_.Advance(std::chrono::milliseconds(step == 0 ? 400 : 16));
       ui_.RunUnlessEnded([] { ui::TimerService::Instance().Poll(); });
     }
-    exited_ = ui_.LoopEndedNow();
+    // A loop that has just quit may still be on its way out.
+    exited_ = ui_.LoopEnded();
     return exited_ && !IsWindow(window_);
   }
 
@@ -236,6 +238,15 @@ TEST_F(MainFormTest, IsTheSkinnedLauncherWindowCentredAndMarkedForASecondInstanc
   EXPECT_EQ(GetPropW(window_, kLauncherWindowProperty), window_);
   EXPECT_TRUE(IsWindowVisible(window_));
   EXPECT_EQ(GetForegroundWindow(), window_);
+  // The emblem the program carries, at the large and the small icon size, for the title bar
+  // and the task bar.
+  for (const auto& [which, side] : {std::pair{ICON_BIG, 32}, std::pair{ICON_SMALL, 16}}) {
+    HICON icon = platform::testing::ShownIcon(window_, which);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, which, 0)), icon);
+    const auto pixels = platform::testing::IconPixels(icon);
+    EXPECT_EQ(pixels.width, side);
+    EXPECT_EQ(pixels.height, side);
+  }
   RECT rect = {};
   GetWindowRect(window_, &rect);
   EXPECT_NEAR((rect.left + rect.right) / 2, (kWorkArea.left + kWorkArea.right) / 2, 1);
@@ -263,8 +274,11 @@ TEST_F(MainFormTest, ShowMainBringsBackAHiddenOrMinimisedWindow) {
 TEST_F(MainFormTest, ARepeatedExitStopsLongWorkThenClosesOnceAndEndsTheUiLoop) {
   PostMessageW(window_, LauncherMessage::ExitLauncher, 0, 0);
   PostMessageW(window_, LauncherMessage::ExitLauncher, 0, 0);
-  ui_.RunAndWait();
-  EXPECT_TRUE(CancelRequested);
+  // The loop takes posted messages and its own tasks in turns: the exits have arrived once the
+  // loop has run a task after them that sees the flag.
+  bool cancelled = false;
+  for (int turn = 0; turn < 100 && !cancelled; ++turn) ui_.RunAndWait([&] { cancelled = CancelRequested; });
+  EXPECT_TRUE(cancelled);
   PostMessageW(window_, LauncherMessage::ExitLauncher, 0, 0);
   ASSERT_TRUE(Exited());
   EXPECT_EQ(model_.MainWindow(), nullptr);

@@ -27,7 +27,7 @@
 #include "platform/testing/folder_picker.h"
 #include "platform/testing/presented_windows.h"
 #include "platform/testing/user_input.h"
-#include "tests/launcher_windows/ui_thread.h"
+#include "tests/launcher_windows/dialog_fixture.h"
 #include "tests/platform/window_helpers.h"
 #include "tests/support/registered_thread.h"
 #include "ui/controls/label.h"
@@ -39,22 +39,12 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace input = platform::testing;
+using windowstest::Eventually;
 
-constexpr const wchar_t* kResourceFolder = L"resources\\";
-constexpr const wchar_t* kThemeFolder = L"themes\\default";
 constexpr uint64_t kGiB = uint64_t{1} << 30;
 // The marks round a figure in a sentence.
 #define LRI L"\u2066"
 #define PDI L"\u2069"
-
-bool Eventually(const std::function<bool()>& condition) {
-  const auto giveUp = std::chrono::steady_clock::now() + 60s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 // What the dialog shows: the folder and the two figures, and the free figure's colour.
 struct Shown {
@@ -64,31 +54,19 @@ struct Shown {
   std::wstring freeColor;
 };
 
-class SetupPathFormTest : public testing::Test {
+class SetupPathFormTest : public windowstest::DialogFixture {
  protected:
   void SetUp() override {
-    input::ResetUserInput();
     input::ClearFolderPickerAnswers();
     input::SetDiskSpace(L'C', 100 * kGiB, 5 * kGiB);
+    DialogFixture::SetUp();
     ui_.RunAndWait([this] {
-      InstallUiHooks(model_, modelHooks_, launcherHooks_);
-      modelHooks_.showMessageBox = &ShowMessageBoxRequest;
-      model_.SetHooks(modelHooks_);
-      model_.OpenResourceZip();
-      launcherHooks_.initializeUi(kResourceFolder, kThemeFolder, L"en");
-      mainWindow_ = windows_.CreateAt(RECT{100, 100, 1100, 700}, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-      model_.SetMainWindow(mainWindow_);
       model_.ChangeSettings([](EnvConfig& settings) { settings.gamePath = L"C:\\Stored\\Game"; });
     });
   }
   void TearDown() override {
     zav_comp::AsyncModalRunnerManager::Instance().CancelAll();
-    ui_.RunAndWait([this] {
-      DestroyWindow(mainWindow_);
-      model_.SetMainWindow(nullptr);
-      launcherHooks_.shutdownUi();
-      ui::LanguageTable::Instance().Clear();
-    });
+    DialogFixture::TearDown();
     input::ClearDiskSpace(L'C');
     input::ClearFolderPickerAnswers();
   }
@@ -106,34 +84,7 @@ class SetupPathFormTest : public testing::Test {
     return dialog;
   }
 
-  void LetTimePass() {
-    clock_.Advance(1s);
-    ui_.RunAndWait([] {
-      ui::TimerService::Instance().Poll();
-      input::PumpMessages();
-    });
-  }
-
-  void Settle() {
-    ui_.RunAndWait([] { input::PumpMessages(); });
-    ui_.RunAndWait();
-  }
-
-  bool FadeOut(HWND dialog) {
-    return Eventually([&] {
-      LetTimePass();
-      return !IsWindow(dialog);
-    });
-  }
-
-  void With(HWND dialog, const std::function<void(SetupPathForm&)>& work) {
-    ui_.RunAndWait([&] {
-      for (ui::Window* live : ui::UiGlobals::liveWindows) {
-        if (live->GetHWND() != dialog) continue;
-        if (auto* form = dynamic_cast<SetupPathForm*>(live)) work(*form);
-      }
-    });
-  }
+  void With(HWND dialog, const std::function<void(SetupPathForm&)>& work) { DialogFixture::With(dialog, work); }
 
   Shown Read(HWND dialog) {
     Shown shown;
@@ -150,18 +101,6 @@ class SetupPathFormTest : public testing::Test {
       }
     });
     return shown;
-  }
-
-  // The screen point at the middle of the named control.
-  POINT CentreOf(HWND dialog, const std::wstring& name) {
-    POINT centre = {-1, -1};
-    With(dialog, [&](SetupPathForm& form) {
-      if (ui::Control* control = form.ControlByName(name)) {
-        const RECT rect = control->GetPosition();
-        centre = input::ScreenPoint(dialog, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-      }
-    });
-    return centre;
   }
 
   // Clicks "btn_change" and waits until the picker is open on its own thread.
@@ -181,16 +120,6 @@ class SetupPathFormTest : public testing::Test {
     Settle();
     Settle();
   }
-
-  input::ManualClock clock_;
-  LauncherData model_;
-  ModelHooks modelHooks_;
-  LauncherHooks launcherHooks_;
-  platformtest::LoggingWindowClass windows_;
-  windowstest::UiThread ui_;
-  testsupport::RegisteredThread worker_{kMiscThreadId, zbase::MessageLoop::kDefault};
-  HWND mainWindow_ = nullptr;
-  std::vector<int> answers_;  // written on the UI thread, read after Settle
 };
 
 // The dialog opens on the stored game folder as it stands, which is where Install without a

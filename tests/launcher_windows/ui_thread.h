@@ -25,10 +25,13 @@ class UiThread : public testsupport::RegisteredThread {
   bool LoopEndedNow() const { return WaitForSingleObject(loopEnded_, 0) == WAIT_OBJECT_0; }
 
   // Runs `work` on the loop and waits until it has run, or until the loop has ended (a loop
-  // that may quit at any moment, where waiting for the work alone could wait for ever).
+  // that may quit at any moment, where waiting for the work alone could wait for ever, or that
+  // has quit already).
   void RunUnlessEnded(std::function<void()> work) {
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (loop_proxy()->PostTask([work, done] {
+    // The loop may be gone already: its proxy is then null, and the end is only moments away.
+    const auto proxy = loop_proxy();
+    if (proxy && proxy->PostTask([work, done] {
           work();
           SetEvent(done);
         })) {

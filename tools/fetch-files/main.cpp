@@ -1,4 +1,4 @@
-// fetch-files [--segment-size BYTES] [--speed-limit KB] --mirror URL [--mirror URL ...] LIST
+// fetch-files [--segment-size BYTES] [--speed-limit KB] [--figures] --mirror URL [--mirror URL ...] LIST
 //
 // Downloads every file of LIST with the launcher's DownloadManager, calling its Pump the way
 // the launcher's worker does (a step every 2 ms), and prints one line per finished file:
@@ -6,7 +6,9 @@
 // <local path>", with "-" as the MD5 of a file that is not checked; local paths are relative
 // to the working directory, where the resume records and "save\dltrace.log" go too.
 // --speed-limit is the user's limit setting in kilobytes per second; --segment-size cuts
-// files into smaller segments than the launcher's 32 MiB.
+// files into smaller segments than the launcher's 32 MiB. --figures samples the speed as the
+// launcher's worker does and prints each speed notice to stderr: "figure <bytes per second>
+// <seconds left>".
 //
 // Exit status: 0 every file arrived, 1 some failed, 2 wrong usage.
 #include <chrono>
@@ -32,6 +34,7 @@ constexpr std::chrono::milliseconds kWorkerTick{2};
 struct Options {
   int64_t segmentSize = kSegmentSize;
   int32_t speedLimit = 0;
+  bool figures = false;
   std::vector<std::string> mirrors;
   std::string list;
 };
@@ -47,10 +50,17 @@ class ToolHost : public DownloadHost {
  public:
   explicit ToolHost(int32_t speedLimit) : speedLimit_(speedLimit) {}
   int32_t SpeedLimitSetting(int32_t) override { return speedLimit_; }
+  void NotifySpeed(int64_t remainingSeconds, int64_t bytesPerSecond) override {
+    std::fprintf(stderr, "figure %lld %lld\n", static_cast<long long>(bytesPerSecond),
+                 static_cast<long long>(remainingSeconds));
+  }
 
  private:
   int32_t speedLimit_;
 };
+
+// The worker's speed callback: each transfer's sample goes to the manager's figures.
+void SampleSpeed(int32_t, double bytesPerSecond) { DownloadManager::Instance().AddSpeedSample(bytesPerSecond); }
 
 // Per entry (the cookie is its index): whether it has reported. A file of several segments
 // can report a failure more than once; it counts once.
@@ -68,7 +78,7 @@ void OnFileDone(int32_t user, int32_t code, const std::string& urlPath, const st
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: fetch-files [--segment-size BYTES] [--speed-limit KB] --mirror URL "
+               "usage: fetch-files [--segment-size BYTES] [--speed-limit KB] [--figures] --mirror URL "
                "[--mirror URL ...] LIST\n");
   return 2;
 }
@@ -81,6 +91,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.segmentSize = std::strtoll(argv[++i], nullptr, 10);
     } else if (arg == "--speed-limit" && hasValue) {
       options.speedLimit = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
+    } else if (arg == "--figures") {
+      options.figures = true;
     } else if (arg == "--mirror" && hasValue) {
       options.mirrors.push_back(argv[++i]);
     } else if (options.list.empty() && arg.substr(0, 2) != "--") {
@@ -130,8 +142,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& entry = entries[i];
     total += entry.size;
-    manager.DownloadFile(entry.urlPath, entry.localPath, entry.md5, entry.size, &OnFileDone, nullptr,
-                         static_cast<int32_t>(i));
+    manager.DownloadFile(entry.urlPath, entry.localPath, entry.md5, entry.size, &OnFileDone,
+                         options.figures ? &SampleSpeed : nullptr, static_cast<int32_t>(i));
   }
   manager.SetTotalBytes(total);
   while (g_finished < entries.size()) {
