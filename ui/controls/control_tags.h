@@ -10,7 +10,7 @@ class Control;
 // A new control for "Label", "LabelBox", "Button", "ButtonBox", "CheckBox", "CheckBoxBox",
 // "Option", "OptionBox", the lists ("ListBox", "VListBox", "HListBox", "TileListBox",
 // "ListContainerElement", "VirtualListBox", "TreeView", "TreeNode"), "ScrollBar", "Progress",
-// "Slider", "CircleProgress", "TabBox", "VTabBox" or "HTabBox", owned by the caller; null for
+// "Slider", "CircleProgress", "TabBox", "VTabBox", "HTabBox" or "Combo", owned by the caller; null for
 // another tag.
 Control* CreateTextControlForTag(const std::wstring& tag);
 
