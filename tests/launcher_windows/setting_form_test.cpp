@@ -465,3 +465,191 @@ TEST_F(SettingFormTest, WritesEachPageForAPersonToLookAt) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the user types, only a value above the maximum is cut back, and the text is set only
+// when it changes (the field reports its own changes too).
+TEST(SpeedFieldTest, TypingCutsBackOnlyValuesAboveTheMaximum) {
+  struct Case {
+    const char* text;
+    const char* shown;  // null: the text stays
+  } cases[] = {
+      {"", nullptr},           {"5", nullptr},           {"50", nullptr},
+      {"10240", nullptr},      {"10241", "10240"},       {"20000", "10240"},
+      {"2147483647", "10240"}, {"2147483648", "10240"},  {"99999999999", "10240"},
+      {"00000000000050", "50"}, {"12345678901234567890123", "10240"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<std::string> shown = SettingComponents::SpeedTextWhileTyping(c.text);
+    if (!c.shown) {
+      EXPECT_FALSE(shown.has_value());
+    } else {
+      ASSERT_TRUE(shown.has_value());
+      EXPECT_EQ(*shown, c.shown);
+      EXPECT_FALSE(SettingComponents::SpeedTextWhileTyping(*shown).has_value()) << "setting it again changes nothing";
+    }
+  }
+}
+
+TEST(SpeedFieldTest, CommittingClampsToTheAcceptedRange) {
+  struct Case {
+    const char* text;
+    int32_t committed;
+  } cases[] = {
+      {"", 100},           {"0", 100},           {"50", 100},          {"100", 100},
+      {"4096", 4096},      {"10240", 10240},     {"10241", 10240},     {"2147483647", 10240},
+      {"4294967396", 10240}, {"99999999999", 10240}, {"-5", 100},      {"-99999999999", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SettingComponents::SpeedOnCommit(c.text), c.committed);
+  }
+}
+
+// A translation is never a format: its one string placeholder takes the version, and any
+// other "%" is shown as it stands.
+TEST_F(SettingFormTest, TheVersionLabelIsFilledNeverFormatted) {
+  ui_.RunAndWait([] { ui::LanguageTable::Instance().SetOverride(L"STRING_VERSION_LABEL", L"%n%d v%s %s"); });
+  model_.ChangeVersions([](VersionStrings& versions) {
+    versions.launcherVersion = "1.2.3";
+    versions.versionDisplayText = "1.0.77.13.5";
+  });
+  ASSERT_NE(Open(), nullptr);
+  With([&](SettingForm& form) {
+    EXPECT_EQ(Named<ui::Label>(form, L"label_launcher_version")->GetText(), L"%n%d v1.2.3 %s");
+    EXPECT_EQ(Named<ui::Label>(form, L"label_game_version")->GetText(), L"%n%d v1.0.77.13.5 %s");
+  });
+}
+
+// The game folder chosen in the picker is taken at once: shown, stored and written, even when
+// the window is then cancelled.
+TEST_F(SettingFormTest, TheGameFolderChosenInThePickerIsTakenAtOnce) {
+  const std::string moved = fs::absolute("moved/Corvanth Game").string();
+  WriteFileBytes(moved + "/ZEPH.exe", "game");
+  const std::wstring chosen = platform::WindowsPathFromHost(moved);
+  input::ChooseFolderInPicker(chosen);
+  ASSERT_NE(Open(), nullptr);
+  ClickOn(L"btn_find_game");
+  ASSERT_TRUE(Eventually([&] {
+    Settle();
+    return model_.Settings().gamePath == chosen;
+  }));
+  const auto pickers = input::FolderPickersShown();
+  ASSERT_FALSE(pickers.empty());
+  EXPECT_EQ(pickers.back().owner, dialog_);
+  EXPECT_EQ(pickers.back().title, L"Select the game folder");
+  EXPECT_EQ(pickers.back().flags, 0x43u);
+  With([&](SettingForm& form) { EXPECT_EQ(Named<ui::Label>(form, L"text_game_path")->GetText(), chosen); });
+  const std::string written = FileBytes(kEnvConfigPath);
+  PostMessageW(dialog_, WM_KEYDOWN, VK_ESCAPE, 0);
+  Settle();
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(model_.Settings().gamePath, chosen);
+  EXPECT_EQ(FileBytes(kEnvConfigPath), written) << "the cancel leaves the new folder stored";
+  EXPECT_NE(written.find("Corvanth Game"), std::string::npos) << written;
+}
+
+TEST_F(SettingFormTest, AFolderWithoutTheGameIsRefusedWithAnErrorOverTheWindow) {
+  const std::string empty = fs::absolute("empty").string();
+  fs::create_directories(empty);
+  const std::string before = FileBytes(kEnvConfigPath);
+  input::ChooseFolderInPicker(platform::WindowsPathFromHost(empty));
+  ASSERT_NE(Open(), nullptr);
+  ClickOn(L"btn_find_game");
+  ASSERT_TRUE(Eventually([&] {
+    Settle();
+    bool shown = false;
+    ui_.RunAndWait([&] { shown = !messageBoxes_.empty(); });
+    return shown;
+  }));
+  ui_.RunAndWait([&] {
+    EXPECT_EQ(messageBoxes_.back().owner, dialog_);
+    EXPECT_EQ(messageBoxes_.back().contentKey, L"STRING_ERROR_INVALID_GAME_PATH");
+  });
+  EXPECT_EQ(model_.Settings().gamePath, L"game");
+  EXPECT_EQ(FileBytes(kEnvConfigPath), before);
+  EXPECT_TRUE(IsWindow(dialog_));
+}
+
+// Repair removes what a damaged installation may have spoiled and checks the game again.
+TEST_F(SettingFormTest, RepairRemovesTheInstalledMapAndStartsAGameCheck) {
+  WriteFileBytes("game/ZEPH.exe", "game");
+  WriteFileBytes("game/version_map.txt", "{damaged");
+  ASSERT_NE(Open(), nullptr);
+  ClickOn(L"btn_repair_game");
+  ASSERT_TRUE(Closed());
+  Settle();
+  EXPECT_FALSE(fs::exists("game/version_map.txt"));
+  EXPECT_TRUE(fs::exists("game/ZEPH.exe"));
+  EXPECT_EQ(Answers(), std::vector<int32_t>{0}) << "the window closes as cancelled";
+  ASSERT_TRUE(Eventually([&] {
+    bool started = false;
+    ui_.RunAndWait([&] { started = !checksStarted_.empty(); });
+    return started;
+  }));
+}
+
+// While the game runs, repair deletes nothing: the game's window comes to the front and the
+// launcher hides, or, without a window to bring forward, the user is told the game runs.
+TEST_F(SettingFormTest, RepairIsRefusedWhileTheGameRuns) {
+  WriteFileBytes("game/ZEPH.exe", "game");
+  WriteFileBytes("game/version_map.txt", "{\"list\":{}}");
+  HANDLE running = CreateMutexW(nullptr, FALSE, kGameInstanceMutex);
+  ASSERT_NE(running, nullptr);
+
+  ASSERT_NE(Open(), nullptr);
+  ClickOn(L"btn_repair_game");
+  Settle();
+  ui_.RunAndWait([&] {
+    ASSERT_EQ(messageBoxes_.size(), 1u);
+    EXPECT_EQ(messageBoxes_.back().contentKey, L"STRING_ERROR_EXCEED_MAX_GAME_INSTANCE");
+  });
+  EXPECT_TRUE(IsWindow(dialog_)) << "the window stays open";
+  EXPECT_TRUE(fs::exists("game/version_map.txt"));
+
+  platformtest::LoggingWindowClass gameClass(kGameWindowClass);
+  HWND game = nullptr;
+  ui_.RunAndWait([&] { game = gameClass.CreateAt(RECT{1200, 0, 1400, 100}, WS_OVERLAPPEDWINDOW | WS_VISIBLE); });
+  ClickOn(L"btn_repair_game");
+  ASSERT_TRUE(Closed());
+  Settle();
+  EXPECT_TRUE(fs::exists("game/version_map.txt"));
+  EXPECT_EQ(Answers(), std::vector<int32_t>{0});
+  ui_.RunAndWait([&] { EXPECT_TRUE(checksStarted_.empty()); });
+  EXPECT_TRUE(windows_.Last(mainWindow_, LauncherMessage::HideToTray).has_value()) << "the launcher hides";
+  ui_.RunAndWait([&] { DestroyWindow(game); });
+  CloseHandle(running);
+}
+
+// The update machine's notices keep the buttons' enabled states current.
+TEST_F(SettingFormTest, TheButtonsFollowTheUpdateMachine) {
+  struct Case {
+    const char* name;
+    int32_t id;
+    int32_t stage;
+    bool find;
+    bool repairAndUpdates;
+  } cases[] = {
+      {"idle", kNoState, kNoState, true, true},
+      {"a game download", 5, kGameStage, false, false},
+      {"the launcher's own check", 1, kLauncherStage, true, false},
+      {"the game is current", kEnterGameStateId, kGameStage, true, true},
+      {"the last update failed", kExceptionStateId, kGameStage, true, true},
+  };
+  ASSERT_NE(Open(), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_.PublishCurrentState(c.id, c.stage);
+    SendMessageW(dialog_, LauncherMessage::RefreshTexts, 0, 0);
+    With([&](SettingForm& form) {
+      EXPECT_EQ(Named<ui::Control>(form, L"btn_find_game")->IsEnabled(), c.find);
+      EXPECT_EQ(Named<ui::Control>(form, L"btn_repair_game")->IsEnabled(), c.repairAndUpdates);
+      EXPECT_EQ(Named<ui::Control>(form, L"btn_game_update")->IsEnabled(), c.repairAndUpdates);
+      EXPECT_EQ(Named<ui::Control>(form, L"btn_launcher_update")->IsEnabled(), c.repairAndUpdates);
+    });
+  }
+}
+
+}  // namespace
