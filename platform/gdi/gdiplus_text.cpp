@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "platform/gdi/gdiplus_objects.h"
+#include "platform/gdi/pango_context.h"
 #include "platform/kernel/text.h"
 
 namespace platform::gdiplus {
@@ -18,24 +19,7 @@ namespace {
 
 constexpr double kDefaultEmPixels = 12;
 
-// One pango context per thread, created on first use.
-PangoContext* SharedContext() {
-  static thread_local PangoContext* context = [] {
-    PangoFontMap* map = pango_cairo_font_map_get_default();
-    PangoContext* created = pango_font_map_create_context(map);
-    pango_context_set_base_dir(created, PANGO_DIRECTION_LTR);
-    return created;
-  }();
-  // Fonts installed since the last layout on this thread become visible to pango.
-  static thread_local int generation = gdi::FontGeneration();
-  if (generation != gdi::FontGeneration()) {
-    generation = gdi::FontGeneration();
-    PangoFontMap* map = pango_context_get_font_map(context);
-    if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
-    pango_context_changed(context);
-  }
-  return context;
-}
+PangoContext* SharedContext() { return gdi::SharedPangoContext(); }
 
 void ApplyHint(PangoContext* context, TextRenderingHint hint) {
   // Changing the options drops pango's caches for the context: only a new hint changes them.

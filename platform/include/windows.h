@@ -34,3 +34,5 @@
 #include "win/crt.h"
 #include "win/memory.h"
 #include "win/gdi.h"
+#include "win/clipboard.h"
+#include "win/edit_controls.h"

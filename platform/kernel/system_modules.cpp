@@ -3,6 +3,7 @@
 
 #include <cwctype>
 
+#include "platform/text/text_services.h"
 #include "platform/user/user32_functions.h"
 
 namespace platform {
@@ -16,6 +17,7 @@ struct SystemModule {
 
 const SystemModule kModules[] = {
     {L"user32", 0x7FFB0000, &user::User32Functions},
+    {L"msftedit", 0x7FFA0000, &text::MsftEditFunctions},
 };
 
 std::wstring BaseName(std::wstring_view fileName) {
@@ -37,7 +39,10 @@ const SystemModule* FindModule(HMODULE module) {
 HMODULE SystemModuleHandle(std::wstring_view fileName) {
   std::wstring name = BaseName(fileName);
   for (const SystemModule& module : kModules) {
-    if (name == module.name) return reinterpret_cast<HMODULE>(module.handle);
+    if (name != module.name) continue;
+    // A test that takes "*" away takes the whole module off the machine.
+    if (SystemFunctionHidden(std::string(name.begin(), name.end()) + ".dll", "*")) return nullptr;
+    return reinterpret_cast<HMODULE>(module.handle);
   }
   return nullptr;
 }

@@ -10,7 +10,7 @@ namespace platform::testing {
 
 struct SystemFunctionName {
   std::string module;    // "user32.dll"
-  std::string function;  // "GetPointerType"
+  std::string function;  // "GetPointerType"; "*" takes the whole module away (LoadLibraryW fails)
 };
 
 // While it lives, the functions are missing (in every process of the session). Scopes nest;
