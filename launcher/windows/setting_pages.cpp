@@ -15,6 +15,7 @@
 #include "launcher/windows/setting_form.h"
 #include "launcher/windows/update_activity.h"
 #include "ui/controls/combo.h"
+#include "ui/controls/rich_edit.h"
 #include "ui/core/event_args.h"
 #include "ui/core/language_table.h"
 #include "ui/core/window.h"
@@ -51,15 +52,14 @@ int64_t ReadNumber(std::string_view text) {
 
 std::wstring LanguageText(const std::wstring& key) { return ui::LanguageTable::Instance().Snapshot()->Text(key); }
 
-// The speed fields' text. The fields are the layout's number fields; a plain label in their
-// place shows the value.
+// The speed fields' text; a control of another kind in their place has none.
 std::string FieldText(ui::Control* field) {
-  auto* label = dynamic_cast<ui::Label*>(field);
-  return label ? label->GetUTF8Text() : std::string();
+  auto* edit = dynamic_cast<ui::RichEdit*>(field);
+  return edit ? edit->GetUTF8Text() : std::string();
 }
 
 void SetFieldText(ui::Control* field, const std::string& text) {
-  if (auto* label = dynamic_cast<ui::Label*>(field)) label->SetUTF8Text(text);
+  if (auto* edit = dynamic_cast<ui::RichEdit*>(field)) edit->SetUTF8Text(text);
 }
 
 bool SentBy(const ui::EventArgs* event, const ui::Control* control) {

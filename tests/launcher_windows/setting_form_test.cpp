@@ -39,6 +39,7 @@
 #include "ui/controls/label.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/option.h"
+#include "ui/controls/rich_edit.h"
 #include "ui/core/language_table.h"
 #include "ui/core/timer_service.h"
 #include "ui/core/ui_globals.h"
@@ -279,7 +280,8 @@ TEST_F(SettingFormTest, OpensModalOverTheMainWindowShowingTheStoredSettings) {
     EXPECT_FALSE(Named<ui::Option>(form, L"option_exit")->IsSelected());
     EXPECT_TRUE(Named<ui::Option>(form, L"option_on")->IsSelected());
     EXPECT_TRUE(Named<ui::Option>(form, L"option_limit_speed")->IsSelected());
-    EXPECT_EQ(Named<ui::Label>(form, L"text_speed")->GetText(), L"2048");
+    ASSERT_NE(Named<ui::RichEdit>(form, L"text_speed"), nullptr);
+    EXPECT_EQ(Named<ui::RichEdit>(form, L"text_speed")->GetText(), L"2048");
     EXPECT_TRUE(Named<ui::Control>(form, L"text_speed")->IsEnabled());
     EXPECT_FALSE(Named<ui::Control>(form, L"predlc_text_speed")->IsEnabled());
     auto* combo = Named<ui::Combo>(form, L"combo_set_language");
@@ -450,6 +452,12 @@ TEST_F(SettingFormTest, WritesEachPageForAPersonToLookAt) {
       EXPECT_TRUE(input::WritePresentedPng(dialog_, std::string(pngDir) + "/SettingForm-" + code + "-" +
                                                         std::to_string(page) + ".png"));
     }
+    // The speed limits, at the bottom of the general page.
+    With([&](SettingForm& form) { form.SelectTab(0); });
+    LetTimePass(1s);
+    CentreOf(L"option_nolimit_speed");
+    LetTimePass(100ms);
+    EXPECT_TRUE(input::WritePresentedPng(dialog_, std::string(pngDir) + "/SettingForm-" + code + "-0b.png"));
     With([&](SettingForm& form) { form.SelectTab(0); });
     LetTimePass(1s);
     ClickOn(L"combo_set_language");
@@ -650,6 +658,89 @@ TEST_F(SettingFormTest, TheButtonsFollowTheUpdateMachine) {
       EXPECT_EQ(Named<ui::Control>(form, L"btn_launcher_update")->IsEnabled(), c.repairAndUpdates);
     });
   }
+}
+
+}  // namespace
+
+namespace {
+
+class SpeedFieldWindowTest : public SettingFormTest {
+ protected:
+  void SetUp() override {
+    SettingFormTest::SetUp();
+    model_.ChangeSettings([](EnvConfig& settings) {
+      settings.downloadLimit = true;
+      settings.predlcLimit = true;
+    });
+    ASSERT_NE(Open(), nullptr);
+  }
+
+  // Clicks into the field and empties it with the keys a person would use.
+  void ClearField(const wchar_t* name) {
+    ClickOn(name);
+    input::TypeKey(VK_END);
+    for (int i = 0; i < 6; ++i) input::TypeKey(VK_BACK);
+    Settle();
+  }
+
+  std::wstring FieldText(const wchar_t* name) {
+    std::wstring text;
+    With([&](SettingForm& form) {
+      if (auto* field = Named<ui::RichEdit>(form, name)) text = field->GetText();
+    });
+    return text;
+  }
+
+  int32_t CopySpeed() {
+    int32_t speed = -1;
+    With([&](SettingForm& form) { speed = form.settings.downloadSpeed; });
+    return speed;
+  }
+};
+
+TEST_F(SpeedFieldWindowTest, TypingAboveTheMaximumIsCutBackAtOnce) {
+  ClearField(L"text_speed");
+  input::TypeText(L"20000");
+  Settle();
+  EXPECT_EQ(FieldText(L"text_speed"), L"10240");
+  EXPECT_EQ(CopySpeed(), 4096) << "the copy changes when the field is left";
+}
+
+TEST_F(SpeedFieldWindowTest, LeavingTheFieldCommitsTheValueClamped) {
+  ClearField(L"text_speed");
+  input::TypeText(L"50");
+  Settle();
+  EXPECT_EQ(FieldText(L"text_speed"), L"50") << "values below the minimum may be typed";
+  input::TypeKey(VK_ESCAPE);
+  Settle();
+  EXPECT_EQ(FieldText(L"text_speed"), L"100");
+  EXPECT_EQ(CopySpeed(), 100);
+  EXPECT_TRUE(IsWindow(dialog_)) << "Escape in the field only leaves it";
+  input::TypeKey(VK_ESCAPE);
+  Settle();
+  ASSERT_TRUE(Closed()) << "a second Escape cancels the window";
+  EXPECT_EQ(model_.Settings().downloadSpeed, 4096);
+}
+
+TEST_F(SpeedFieldWindowTest, EnterInTheFieldCommitsAndKeepsTheWindowOpen) {
+  ClearField(L"text_speed");
+  input::TypeKey(VK_RETURN);
+  Settle();
+  EXPECT_EQ(FieldText(L"text_speed"), L"100") << "an empty field commits 100";
+  EXPECT_EQ(CopySpeed(), 100);
+  EXPECT_TRUE(IsWindow(dialog_));
+}
+
+TEST_F(SpeedFieldWindowTest, EnterInThePreDownloadFieldCommitsAndConfirms) {
+  ClearField(L"predlc_text_speed");
+  input::TypeText(L"2500");
+  input::TypeKey(VK_RETURN);
+  Settle();
+  ASSERT_TRUE(Closed());
+  Settle();
+  EXPECT_EQ(model_.Settings().predlcSpeed, 2500);
+  EXPECT_EQ(Answers(), std::vector<int32_t>{1});
+  ui_.RunAndWait([&] { EXPECT_EQ(speedLimits_, std::vector<int32_t>{1}); });
 }
 
 }  // namespace
