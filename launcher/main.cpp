@@ -25,6 +25,7 @@
 #include "launcher/windows/box_presenter.h"
 #include "launcher/windows/first_install.h"
 #include "launcher/windows/main_form.h"
+#include "launcher/windows/setting_form.h"
 #include "launcher/windows/ui_hooks.h"
 
 namespace {
@@ -50,6 +51,7 @@ void StopBrowserPlatform() {
 
 void CreateMainWindow(LauncherData& model) {
   ConnectSetupPathDialog(model);
+  ConnectSettingsWindow(model);
   MainForm* form = MainForm::Create(model);
   if (!form) return;
   form->Show();

@@ -144,6 +144,8 @@ LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     case LauncherMessage::RefreshTexts:
       RefreshTitles();
       UpdateGameButton();
+      // An open settings window brings its pages up to date.
+      if (HWND settings = FindWindowW(kSettingsWindowClass, nullptr)) SendMessageW(settings, message, 0, 0);
       return 0;
     case LauncherMessage::CheckProgress:
       SetCheckProgress(wParam, lParam);

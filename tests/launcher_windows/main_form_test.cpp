@@ -20,6 +20,7 @@
 #include "launcher/core/launcher_message.h"
 #include "launcher/patch/cancel_requested.h"
 #include "launcher/update/state.h"
+#include "launcher/windows/setting_form.h"
 #include "launcher/windows/tray_balloon_request.h"
 #include "launcher/windows/ui_hooks.h"
 #include "platform/testing/clock.h"
@@ -796,6 +797,30 @@ TEST_F(GameAreaTest, IsPaintedAtFirstRunWhileDownloadingAndWhenReady) {
     Enter(kEnterGameStateId, kGameStage);
     look(std::string("ready-") + language.name);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings button opens the settings window over the main window, and again after it has
+// closed.
+TEST_F(MainFormTest, TheSettingsButtonOpensTheSettingsWindowEachTime) {
+  ConnectSettingsWindow(model_);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ClickOn(L"btn_settings");
+    Settle();
+    HWND settings = FindWindowW(SettingForm::kClassName, nullptr);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(window_));
+    PostMessageW(settings, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Settle();
+    Settle();
+    EXPECT_FALSE(IsWindow(settings));
+    EXPECT_TRUE(IsWindowEnabled(window_));
+  }
+  MainForm::openSettingsWindow = nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "ui/controls/circle_progress.h"
+#include "ui/controls/combo.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/option.h"
 #include "ui/controls/rich_edit.h"
@@ -33,6 +34,7 @@ Control* CreateTextControlForTag(const std::wstring& tag) {
   if (tag == L"VirtualListBox") return new VirtualListBox();
   if (tag == L"TreeView") return new TreeView();
   if (tag == L"TreeNode") return new TreeNode();
+  if (tag == L"Combo") return new Combo();
   if (tag == L"RichEdit") return new RichEdit();
   return CreateListBoxForTag(tag);
 }
@@ -42,7 +44,7 @@ void RegisterTextControls() {
        {L"Label", L"LabelBox", L"Button", L"ButtonBox", L"CheckBox", L"CheckBoxBox", L"Option", L"OptionBox",
         L"ListBox", L"VListBox", L"HListBox", L"TileListBox", L"ListContainerElement", L"ScrollBar",
         L"VirtualListBox", L"TreeView", L"TreeNode", L"Progress", L"Slider", L"CircleProgress", L"TabBox",
-        L"VTabBox", L"HTabBox", L"RichEdit"}) {
+        L"VTabBox", L"HTabBox", L"Combo", L"RichEdit"}) {
     ControlFactory::Register(tag, [tag] { return CreateTextControlForTag(tag); });
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/controls/on_screen_keyboard_manager.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/txt_win_host.h"
 #include "ui/core/dpi_scale.h"
@@ -662,6 +663,8 @@ void RichEdit::HandleEvent(EventArgs& event) {
         SendToServices(WM_SETFOCUS, 0, 0);
         ShowCaret(true);
       }
+      // A touch screen offers its keyboard while a text field has the focus.
+      OnScreenKeyboardManager::Instance().ShowKeyboard(true);
       focused = true;
       Invalidate();
       return;
@@ -673,6 +676,7 @@ void RichEdit::HandleEvent(EventArgs& event) {
         caretBlinkFlag_.Cancel();
         Invalidate();
       }
+      OnScreenKeyboardManager::Instance().ShowKeyboard(false);
       focused = false;
       if (readOnly_ && IsEnabled()) {
         CHARRANGE none = {-1, 0};
