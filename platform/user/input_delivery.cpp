@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/display/presenter.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/activation.h"
 #include "platform/user/desktop.h"
@@ -276,6 +277,7 @@ void StartFrameDrag(HWND window, int hit) {
     Input().drag = FrameDrag{window, hit, Input().cursor, ScreenRectOf(*record)};
   }
   CallLocalProcedure(window, WM_ENTERSIZEMOVE, 0, 0);
+  display::NoteFrameDrag(window, hit);
 }
 
 void DeliverMouseMove(POINT screen) {
