@@ -6,7 +6,7 @@
 //
 // The desktop tells the presenter what changed; the presenter reads the desktop itself on its
 // own thread, so no window thread ever waits on the display. Every call here is cheap and
-// callable from any thread without the kernel lock; without a display they do nothing.
+// callable from any thread, with or without the kernel lock; without a display they do nothing.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,10 @@ namespace platform::display {
 // The environment variable that keeps the desktop headless even where there is a display.
 // The test executables set it; a test that wants a display unsets it for the process it starts.
 constexpr const char* kHeadlessVariable = "CORVANTH_HEADLESS";
+
+// The property of each X window that holds the handle of its window (two CARDINALs: the
+// handle's low and high 32 bits).
+constexpr const char* kWindowHandleProperty = "_CORVANTH_WINDOW";
 
 // Something a person sees of a top-level window changed: its pixels, place, size, visibility,
 // stacking, title, or it went away.

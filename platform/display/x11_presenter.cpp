@@ -332,6 +332,11 @@ XWindow& Presenter::Create(const DesktopWindow& shown) {
   xcb_atom_t type = Atom(shown.owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, x.id, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
                       &type);
+  // The desktop's handle, for whoever looks for the X window of a window (tests do).
+  const auto handle = reinterpret_cast<uint64_t>(shown.window);
+  const uint32_t handleHalves[2] = {static_cast<uint32_t>(handle), static_cast<uint32_t>(handle >> 32)};
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, x.id, Atom(kWindowHandleProperty), XCB_ATOM_CARDINAL, 32,
+                      2, handleHalves);
   x.title = L"\x1";  // set below
   return x;
 }
@@ -768,7 +773,8 @@ void Presenter::Run() {
 }
 
 // Starts the presenter thread the first time the desktop has news, when there is a display
-// and nobody asked for a headless desktop. True while it runs.
+// and nobody asked for a headless desktop. Only writes to an eventfd afterwards, so notes are
+// cheap and may come from anywhere, under the kernel lock too.
 bool Started() {
   static const bool started = [] {
     const char* display = std::getenv(kDisplayVariable);
@@ -776,9 +782,11 @@ bool Started() {
     Mailbox& mailbox = TheMailbox();
     mailbox.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (mailbox.wake < 0) return false;
-    auto* presenter = new Presenter;  // lives as long as the process
-    if (!presenter->Connect()) return false;
-    std::thread([presenter] { presenter->Run(); }).detach();
+    // The connection is made on the presenter's thread: a note may come under the kernel lock.
+    std::thread([] {
+      auto* presenter = new Presenter;  // lives as long as the process
+      if (presenter->Connect()) presenter->Run();
+    }).detach();
     return true;
   }();
   return started;

@@ -250,6 +250,7 @@ void FollowWindowGeometry(HWND window) {
     setups = Follow(window);
   }
   for (const DCSetup& setup : setups) Apply(setup);
+  display::NoteWindowsChanged();
 }
 
 void ForgetWindowSurface(HWND window) {
