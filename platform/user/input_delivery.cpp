@@ -269,15 +269,19 @@ HWND WINAPI WindowFromPoint(POINT point) {
 
 namespace platform::user {
 
-void StartFrameDrag(HWND window, int hit) {
+void StartFrameDrag(HWND window, int hit, POINT start) {
+  POINT cursor;
   {
     KernelLock lock = LockKernel();
     auto record = FindWindowRecord(window);
-    if (!record) return;
-    Input().drag = FrameDrag{window, hit, Input().cursor, ScreenRectOf(*record)};
+    if (!record || !IsDown(Input().keys, VK_LBUTTON)) return;
+    Input().drag = FrameDrag{window, hit, start, ScreenRectOf(*record)};
+    cursor = Input().cursor;
   }
   CallLocalProcedure(window, WM_ENTERSIZEMOVE, 0, 0);
   display::NoteFrameDrag(window, hit);
+  // Catches up with the mouse moves made before the drag began.
+  if (cursor.x != start.x || cursor.y != start.y) FollowFrameDrag(cursor);
 }
 
 void DeliverMouseMove(POINT screen) {

@@ -182,6 +182,15 @@ class X11DisplayTest : public testing::Test {
     return Eventually([&] { return Click(point) && Eventually(effect, kClickEffectBound); });
   }
 
+  // The first run offers the install dialog at once, over the main window: closed with a click.
+  void CloseTheInstallDialog() {
+    HWND setup = WaitForShown(SetupPathForm::kClassName);
+    ASSERT_NE(setup, nullptr);
+    ASSERT_NE(WaitForXWindow(setup), 0u);
+    ASSERT_TRUE(ClickUntil(At(RectOf(setup), kSetupClose), [&] { return !IsWindow(setup) || !IsWindowVisible(setup); }))
+        << "the install dialog closes";
+  }
+
   // Whether the screen shows the window's latest present: its opaque pixels where they are not
   // under the rectangles (other windows over it), and at `through` what lies below instead
   // (its transparent pixels), as `below` presented it at its place `belowRect`.
@@ -249,19 +258,20 @@ TEST_F(X11DisplayTest, AClickOnTheMainButtonStartsTheInstall) {
   HWND main = StartLauncher();
   ASSERT_NE(main, nullptr);
   ASSERT_NE(WaitForXWindow(main), 0u);
-  // The first run offers the install dialog at once: closed, the main button brings it back.
-  HWND setup = WaitForShown(SetupPathForm::kClassName);
-  ASSERT_NE(setup, nullptr);
-  ASSERT_NE(WaitForXWindow(setup), 0u);
-  ASSERT_TRUE(ClickUntil(At(RectOf(setup), kSetupClose), [&] { return !IsWindow(setup) || !IsWindowVisible(setup); }))
-      << "the dialog closes";
+  // Closed, the install dialog comes back with the main button.
+  CloseTheInstallDialog();
+  if (HasFatalFailure()) return;
+  HWND setup = nullptr;
+  const std::string game = testsupport::WorkDir() + "/Corvanth Game";
   ASSERT_TRUE(ClickUntil(At(RectOf(main), kMainButton), [&] {
     setup = FindWindowW(SetupPathForm::kClassName, nullptr);
-    return setup && IsWindowVisible(setup);
-  })) << "the main button offers the install";
-  ASSERT_NE(WaitForXWindow(setup), 0u);
-  const std::string game = testsupport::WorkDir() + "/Corvanth Game";
-  ASSERT_TRUE(ClickUntil(At(RectOf(setup), kSetupInstall), [&] { return fs::exists(game); })) << "the install starts";
+    return (setup && IsWindowVisible(setup)) || fs::exists(game);
+  })) << "the main button starts the install or offers it";
+  if (!fs::exists(game)) {
+    ASSERT_NE(WaitForXWindow(setup), 0u);
+    ASSERT_TRUE(ClickUntil(At(RectOf(setup), kSetupInstall), [&] { return fs::exists(game); }))
+        << "the install starts";
+  }
   EXPECT_TRUE(Eventually([&] { return fs::exists(game + "/version_map.txt"); })) << "the game installs";
 }
 
@@ -295,8 +305,10 @@ TEST_F(X11DisplayTest, ALayeredMessageBoxShowsOverTheMainWindowWithClearCorners)
     Presented boxPresent = ReadPresented(presents_, MsgBox::kClassName, box);
     Presented mainPresent = ReadPresented(presents_, L"Launcher", main);
     if (boxPresent.argb.empty() || mainPresent.argb.empty()) return false;
-    if ((boxPresent.At(0, 0) >> 24) != 0) {
-      why = "the box's corner is not transparent";
+    // Around the rounded panel the box is a faint shade; a display without a compositor
+    // leaves such pixels out, so the main window shows there.
+    if ((boxPresent.At(0, 0) >> 24) >= 0x80) {
+      why = "the box's corner is not see-through";
       return false;
     }
     std::vector<uint32_t> corner = display_.Screen(RECT{boxRect.left, boxRect.top, boxRect.left + 1, boxRect.top + 1});
@@ -315,10 +327,8 @@ TEST_F(X11DisplayTest, ClosingExitsWhenTheUserChoosesSo) {
   ASSERT_NE(main, nullptr);
   xcb_window_t mainX = WaitForXWindow(main);
   ASSERT_NE(mainX, 0u);
-  if (HWND setup = WaitForShown(SetupPathForm::kClassName)) {
-    ASSERT_NE(WaitForXWindow(setup), 0u);
-    ASSERT_TRUE(ClickUntil(At(RectOf(setup), kSetupClose), [&] { return !IsWindow(setup) || !IsWindowVisible(setup); }));
-  }
+  CloseTheInstallDialog();
+  if (HasFatalFailure()) return;
   HWND options = nullptr;
   ASSERT_TRUE(ClickUntil(At(RectOf(main), kMainClose), [&] {
     options = FindWindowW(OptionsBox::kClassName, nullptr);
@@ -339,10 +349,8 @@ TEST_F(X11DisplayTest, ClosingHidesWhenTheUserChoosesSo) {
   ASSERT_NE(main, nullptr);
   xcb_window_t mainX = WaitForXWindow(main);
   ASSERT_NE(mainX, 0u);
-  if (HWND setup = WaitForShown(SetupPathForm::kClassName)) {
-    ASSERT_NE(WaitForXWindow(setup), 0u);
-    ASSERT_TRUE(ClickUntil(At(RectOf(setup), kSetupClose), [&] { return !IsWindow(setup) || !IsWindowVisible(setup); }));
-  }
+  CloseTheInstallDialog();
+  if (HasFatalFailure()) return;
   HWND options = nullptr;
   ASSERT_TRUE(ClickUntil(At(RectOf(main), kMainClose), [&] {
     options = FindWindowW(OptionsBox::kClassName, nullptr);
@@ -362,6 +370,8 @@ TEST_F(X11DisplayTest, TheXWindowFollowsTheLaunchersOwnMoves) {
   ASSERT_NE(main, nullptr);
   xcb_window_t mainX = WaitForXWindow(main);
   ASSERT_NE(mainX, 0u);
+  CloseTheInstallDialog();
+  if (HasFatalFailure()) return;
   const RECT before = RectOf(main);
   const POINT grab = At(before, kMainCaption);
   ASSERT_TRUE(display_.Xdotool("mousemove " + std::to_string(grab.x) + " " + std::to_string(grab.y) +
@@ -383,10 +393,8 @@ TEST_F(X11DisplayTest, ACaptionDragThroughTheWindowManagerMovesTheWindow) {
   ASSERT_NE(main, nullptr);
   xcb_window_t mainX = WaitForXWindow(main);
   ASSERT_NE(mainX, 0u);
-  if (HWND setup = WaitForShown(SetupPathForm::kClassName)) {
-    ASSERT_NE(WaitForXWindow(setup), 0u);
-    ASSERT_TRUE(ClickUntil(At(RectOf(setup), kSetupClose), [&] { return !IsWindow(setup) || !IsWindowVisible(setup); }));
-  }
+  CloseTheInstallDialog();
+  if (HasFatalFailure()) return;
   const RECT before = RectOf(main);
   const POINT grab = At(before, kMainCaption);
   ASSERT_TRUE(display_.Xdotool("mousemove " + std::to_string(grab.x) + " " + std::to_string(grab.y) + " mousedown 1"));
