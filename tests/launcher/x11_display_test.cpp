@@ -191,9 +191,24 @@ class X11DisplayTest : public testing::Test {
         << "the install dialog closes";
   }
 
-  // Whether the screen shows the window's latest present: its opaque pixels where they are not
-  // under the rectangles (other windows over it), and at `through` what lies below instead
-  // (its transparent pixels), as `below` presented it at its place `belowRect`.
+  // Starts the launcher and closes its main window, after the install dialog: a first run
+  // then offers its closing options.
+  void OpenTheClosingOptions(HWND& main, xcb_window_t& mainX, HWND& options) {
+    main = StartLauncher();
+    ASSERT_NE(main, nullptr);
+    mainX = WaitForXWindow(main);
+    ASSERT_NE(mainX, 0u);
+    CloseTheInstallDialog();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ClickUntil(At(RectOf(main), kMainClose), [&] {
+      options = FindWindowW(OptionsBox::kClassName, nullptr);
+      return options && IsWindowVisible(options);
+    })) << "closing offers the choice";
+    ASSERT_NE(WaitForXWindow(options), 0u);
+  }
+
+  // Whether the screen shows the window's latest present: each of its opaque pixels that is not
+  // under one of the rectangles (other windows over it); `why` says what differs.
   bool ScreenShows(HWND window, const wchar_t* className, const std::vector<RECT>& covered, std::string& why) {
     const RECT rect = RectOf(window);
     Presented presented = ReadPresented(presents_, className, window);
@@ -323,18 +338,11 @@ TEST_F(X11DisplayTest, ALayeredMessageBoxShowsOverTheMainWindowWithClearCorners)
 
 // The closing options of a first run: "Exit the launcher" ends it.
 TEST_F(X11DisplayTest, ClosingExitsWhenTheUserChoosesSo) {
-  HWND main = StartLauncher();
-  ASSERT_NE(main, nullptr);
-  xcb_window_t mainX = WaitForXWindow(main);
-  ASSERT_NE(mainX, 0u);
-  CloseTheInstallDialog();
-  if (HasFatalFailure()) return;
+  HWND main = nullptr;
+  xcb_window_t mainX = 0;
   HWND options = nullptr;
-  ASSERT_TRUE(ClickUntil(At(RectOf(main), kMainClose), [&] {
-    options = FindWindowW(OptionsBox::kClassName, nullptr);
-    return options && IsWindowVisible(options);
-  })) << "closing offers the choice";
-  ASSERT_NE(WaitForXWindow(options), 0u);
+  OpenTheClosingOptions(main, mainX, options);
+  if (HasFatalFailure()) return;
   // A radio button stays chosen however often it is clicked.
   ASSERT_TRUE(Click(At(RectOf(options), kExitOption)));
   ASSERT_TRUE(Click(At(RectOf(options), kExitOption)));
@@ -345,18 +353,11 @@ TEST_F(X11DisplayTest, ClosingExitsWhenTheUserChoosesSo) {
 
 // The first choice, the tray: the main window hides, and its X window with it.
 TEST_F(X11DisplayTest, ClosingHidesWhenTheUserChoosesSo) {
-  HWND main = StartLauncher();
-  ASSERT_NE(main, nullptr);
-  xcb_window_t mainX = WaitForXWindow(main);
-  ASSERT_NE(mainX, 0u);
-  CloseTheInstallDialog();
-  if (HasFatalFailure()) return;
+  HWND main = nullptr;
+  xcb_window_t mainX = 0;
   HWND options = nullptr;
-  ASSERT_TRUE(ClickUntil(At(RectOf(main), kMainClose), [&] {
-    options = FindWindowW(OptionsBox::kClassName, nullptr);
-    return options && IsWindowVisible(options);
-  })) << "closing offers the choice";
-  ASSERT_NE(WaitForXWindow(options), 0u);
+  OpenTheClosingOptions(main, mainX, options);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(ClickUntil(At(RectOf(options), kOptionsOk), [&] { return !IsWindowVisible(main); }));
   EXPECT_TRUE(Eventually([&] { return !display_.Mapped(mainX); })) << "the X window hides too";
   PostMessageW(main, LauncherMessage::ExitLauncher, 0, 0);
