@@ -26,9 +26,10 @@ constexpr const char* kWindowHandleProperty = "_CORVANTH_WINDOW";
 void NoteWindowsChanged();
 // SetCursor set another cursor.
 void NoteCursorChanged();
-// DefWindowProcW began moving (HTCAPTION) or sizing (a border's hit code) the window by its
-// frame while the left button is down. On a display whose window manager moves windows, the
-// presenter hands the drag to it and ends the desktop's own drag.
-void NoteFrameDrag(HWND window, int hit);
+// DefWindowProcW is to move (HTCAPTION) or size (a border's hit code) the window by its frame
+// while the left button is down. True when the display's window manager takes the drag (the
+// presenter asks it to, and lets the desktop's button go up): the desktop then runs none of its
+// own, and follows where the window manager puts the window.
+bool NoteFrameDrag(HWND window, int hit);
 
 }  // namespace platform::display

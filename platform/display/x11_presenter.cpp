@@ -77,6 +77,8 @@ struct Mailbox {
     int hit;
   };
   std::vector<Drag> drags;
+  bool windowManagerMoves = false;
+  std::vector<HWND> mapped;  // windows whose X window is mapped
 };
 
 Mailbox& TheMailbox() {
@@ -255,6 +257,8 @@ void Presenter::ReadWindowManager() {
     windowManagerMoves_ = std::find(atoms, atoms + count, Atom("_NET_WM_MOVERESIZE")) != atoms + count;
   }
   free(supported);
+  std::lock_guard<std::mutex> guard(TheMailbox().lock);
+  TheMailbox().windowManagerMoves = windowManagerMoves_;
 }
 
 std::vector<DesktopWindow> Presenter::ReadDesktop(HWND& active) {
@@ -507,6 +511,10 @@ void Presenter::Reconcile() {
     it = windows_.erase(it);
   }
   Restack(shown);
+  {
+    std::lock_guard<std::mutex> guard(TheMailbox().lock);
+    TheMailbox().mapped = stacking_;
+  }
   // The keyboard focus follows the desktop's active window, once X shows it.
   if (active != focused_) {
     auto it = windows_.find(active);
@@ -532,7 +540,7 @@ void Presenter::HandleDrags() {
   }
   for (const Mailbox::Drag& drag : drags) {
     auto it = windows_.find(drag.window);
-    if (!windowManagerMoves_ || it == windows_.end() || !(buttonsDown_ & 1)) continue;
+    if (it == windows_.end() || !(buttonsDown_ & 1)) continue;
     auto direction = std::find_if(std::begin(kDirections), std::end(kDirections),
                                   [&](const MoveResizeDirection& d) { return d.hit == drag.hit; });
     if (direction == std::end(kDirections)) continue;
@@ -802,13 +810,19 @@ void NoteCursorChanged() {
   if (Started()) Wake();
 }
 
-void NoteFrameDrag(HWND window, int hit) {
-  if (!Started()) return;
+bool NoteFrameDrag(HWND window, int hit) {
+  if (!Started()) return false;
   {
     std::lock_guard<std::mutex> guard(TheMailbox().lock);
-    TheMailbox().drags.push_back(Mailbox::Drag{window, hit});
+    Mailbox& mailbox = TheMailbox();
+    bool shown = std::find(mailbox.mapped.begin(), mailbox.mapped.end(), window) != mailbox.mapped.end();
+    bool known = std::any_of(std::begin(kDirections), std::end(kDirections),
+                             [&](const MoveResizeDirection& d) { return d.hit == hit; });
+    if (!mailbox.windowManagerMoves || !shown || !known) return false;
+    mailbox.drags.push_back(Mailbox::Drag{window, hit});
   }
   Wake();
+  return true;
 }
 
 }  // namespace platform::display

@@ -270,16 +270,21 @@ HWND WINAPI WindowFromPoint(POINT point) {
 namespace platform::user {
 
 void StartFrameDrag(HWND window, int hit, POINT start) {
+  {
+    KernelLock lock = LockKernel();
+    if (!FindWindowRecord(window) || !IsDown(Input().keys, VK_LBUTTON)) return;
+  }
+  // A real display's window manager may run the drag itself.
+  if (display::NoteFrameDrag(window, hit)) return;
   POINT cursor;
   {
     KernelLock lock = LockKernel();
     auto record = FindWindowRecord(window);
-    if (!record || !IsDown(Input().keys, VK_LBUTTON)) return;
+    if (!record) return;
     Input().drag = FrameDrag{window, hit, start, ScreenRectOf(*record)};
     cursor = Input().cursor;
   }
   CallLocalProcedure(window, WM_ENTERSIZEMOVE, 0, 0);
-  display::NoteFrameDrag(window, hit);
   // Catches up with the mouse moves made before the drag began.
   if (cursor.x != start.x || cursor.y != start.y) FollowFrameDrag(cursor);
 }
