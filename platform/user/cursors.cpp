@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "platform/display/presenter.h"
 #include "platform/kernel/wait.h"
 #include "platform/testing/cursor.h"
 #include "platform/user/input_state.h"
@@ -48,7 +49,11 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name) {
   return reinterpret_cast<HCURSOR>(kSystemCursorBase + id);
 }
 
-HCURSOR WINAPI SetCursor(HCURSOR cursor) { return g_current.exchange(cursor); }
+HCURSOR WINAPI SetCursor(HCURSOR cursor) {
+  HCURSOR previous = g_current.exchange(cursor);
+  if (previous != cursor) platform::display::NoteCursorChanged();
+  return previous;
+}
 
 HCURSOR WINAPI GetCursor() { return g_current.load(); }
 

@@ -5,6 +5,7 @@
 #include "platform/user/default_handling.h"
 #include "platform/user/desktop.h"
 #include "platform/user/frame_drag.h"
+#include "platform/user/window_geometry.h"
 
 using platform::KernelLock;
 using platform::LockKernel;
@@ -84,7 +85,7 @@ LRESULT DefaultMouseActivate(HWND window, WPARAM topLevel, LPARAM hitAndMessage)
   return MA_ACTIVATE;
 }
 
-LRESULT DefaultSysCommand(HWND window, WPARAM command, LPARAM) {
+LRESULT DefaultSysCommand(HWND window, WPARAM command, LPARAM screenPoint) {
   switch (command & 0xFFF0) {
     case SC_MINIMIZE:
       ShowWindow(window, SW_MINIMIZE);
@@ -99,11 +100,11 @@ LRESULT DefaultSysCommand(HWND window, WPARAM command, LPARAM) {
       SendMessageW(window, WM_CLOSE, 0, 0);
       return 0;
     case SC_MOVE:
-      StartFrameDrag(window, HTCAPTION);
+      StartFrameDrag(window, HTCAPTION, ParamToPoint(screenPoint));
       return 0;
     case SC_SIZE:
       if ((command & 0xF) >= 1 && (command & 0xF) <= 8) {
-        StartFrameDrag(window, static_cast<int>(command & 0xF) + kSizingHitOffset);
+        StartFrameDrag(window, static_cast<int>(command & 0xF) + kSizingHitOffset, ParamToPoint(screenPoint));
       }
       return 0;
     default:

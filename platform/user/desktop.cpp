@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <unordered_map>
 
+#include "platform/display/presenter.h"
 #include "platform/user/input_state.h"
 #include "platform/user/thread_queue.h"
 
@@ -96,6 +97,7 @@ void RaiseTopLevel(HWND window, bool toBottom) {
   auto record = FindWindowRecord(window);
   if (!record || std::find(order.begin(), order.end(), window) == order.end()) return;
   std::erase(order, window);
+  display::NoteWindowsChanged();  // the stacking changed
   if (toBottom) {
     order.push_back(window);
     return;

@@ -8,7 +8,9 @@
 
 namespace platform::user {
 
-// On the window's thread, without the kernel lock. `hit` is HTCAPTION or a sizing border.
-void StartFrameDrag(HWND window, int hit);
+// On the window's thread, without the kernel lock. `hit` is HTCAPTION or a sizing border;
+// `start` is where the button went down (screen): the mouse may have moved on since, and the
+// window follows it from there. A button that is already up again starts nothing.
+void StartFrameDrag(HWND window, int hit, POINT start);
 
 }  // namespace platform::user

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/display/presenter.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/activation.h"
 #include "platform/user/desktop.h"
@@ -268,14 +269,24 @@ HWND WINAPI WindowFromPoint(POINT point) {
 
 namespace platform::user {
 
-void StartFrameDrag(HWND window, int hit) {
+void StartFrameDrag(HWND window, int hit, POINT start) {
+  {
+    KernelLock lock = LockKernel();
+    if (!FindWindowRecord(window) || !IsDown(Input().keys, VK_LBUTTON)) return;
+  }
+  // A real display's window manager may run the drag itself.
+  if (display::NoteFrameDrag(window, hit)) return;
+  POINT cursor;
   {
     KernelLock lock = LockKernel();
     auto record = FindWindowRecord(window);
     if (!record) return;
-    Input().drag = FrameDrag{window, hit, Input().cursor, ScreenRectOf(*record)};
+    Input().drag = FrameDrag{window, hit, start, ScreenRectOf(*record)};
+    cursor = Input().cursor;
   }
   CallLocalProcedure(window, WM_ENTERSIZEMOVE, 0, 0);
+  // Catches up with the mouse moves made before the drag began.
+  if (cursor.x != start.x || cursor.y != start.y) FollowFrameDrag(cursor);
 }
 
 void DeliverMouseMove(POINT screen) {

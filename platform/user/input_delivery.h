@@ -19,7 +19,9 @@ void DeliverMouseButton(UINT button, bool down);
 // The wheel turned by `delta` (WHEEL_DELTA a notch; positive away from the user). It goes to
 // the focus window.
 void DeliverWheel(int delta);
-// A key went down or up. VK_PACKET carries `character`, which TranslateMessage makes WM_CHAR.
+// A key went down or up. VK_PACKET carries `character`, which TranslateMessage makes WM_CHAR;
+// any other key may carry the character a real keyboard's layout made of it, else
+// TranslateMessage makes the US layout's.
 void DeliverKey(UINT virtualKey, bool down, WCHAR character = 0);
 
 enum class ContactPhase { kDown, kMove, kUp };

@@ -41,8 +41,8 @@ BOOL WINAPI TranslateMessage(const MSG* message) {
   {
     user::ThreadQueue& queue = user::CurrentQueue();
     KernelLock lock = LockKernel();
-    character = message->wParam == VK_PACKET
-                    ? queue.packetCharacter
+    character = message->wParam == VK_PACKET || queue.keyCharacter
+                    ? queue.keyCharacter
                     : user::CharacterOf(static_cast<UINT>(message->wParam), queue.keyState);
   }
   if (character) {

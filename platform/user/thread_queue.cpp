@@ -301,7 +301,11 @@ bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, M
                              [&](const MSG& candidate) { return Accepts(filter, candidate); });
   if (posted != queue.posted.end()) {
     message = *posted;
-    if (remove) queue.posted.erase(posted);
+    if (remove) {
+      // A posted key message carries no character of a keyboard layout.
+      if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) queue.keyCharacter = 0;
+      queue.posted.erase(posted);
+    }
     return true;
   }
 
@@ -312,7 +316,9 @@ bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, M
     message = input->message;
     if (remove) {
       queue.keyState = input->keys;
-      if (input->message.wParam == VK_PACKET) queue.packetCharacter = input->character;
+      if (input->message.message >= WM_KEYFIRST && input->message.message <= WM_KEYLAST) {
+        queue.keyCharacter = input->character;
+      }
       if (input->pointer) queue.pointerFrames[input->pointer->info().pointerId] = *input->pointer;
       queue.input.erase(input);
     }

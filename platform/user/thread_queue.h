@@ -57,7 +57,7 @@ struct PointerFrame {
 struct QueuedInput {
   MSG message = {};
   KeyStates keys = {};
-  WCHAR character = 0;  // of a VK_PACKET key
+  WCHAR character = 0;  // of a VK_PACKET key, or the one a real keyboard's layout made
   std::shared_ptr<const PointerFrame> pointer;
 };
 
@@ -96,7 +96,9 @@ class ThreadQueue : public WaitSource {
   HWND focus = nullptr;
   HWND active = nullptr;
   KeyStates keyState = {};  // as of the last input message taken
-  WCHAR packetCharacter = 0;  // of the last VK_PACKET key message taken
+  // The character of the last key message taken as its keyboard layout made it (a VK_PACKET
+  // key's own, or a real keyboard's); 0 leaves it to the desktop's US layout.
+  WCHAR keyCharacter = 0;
   std::map<UINT32, PointerFrame> pointerFrames;  // as of the pointer messages taken
 
   // What the queue holds now, as QS_ bits.

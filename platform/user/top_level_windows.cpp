@@ -141,9 +141,24 @@ std::string FormatTable(const Table& table) {
             std::to_string(entry.order) + "\t" + std::to_string(window.revision) + "\t" +
             Hex(window.style) + "\t" + Hex(HandleValue(window.owner)) + "\t" +
             EscapeWide(window.className) + "\t" + EscapeWide(window.title) + "\t" +
-            FormatProperties(window.properties) + "\n";
+            FormatProperties(window.properties) + "\t" + std::to_string(window.rect.left) + "," +
+            std::to_string(window.rect.top) + "," + std::to_string(window.rect.right) + "," +
+            std::to_string(window.rect.bottom) + "\n";
   }
   return text;
+}
+
+// "left,top,right,bottom".
+bool ParseRect(std::string_view text, RECT& rect) {
+  std::vector<std::string_view> parts = Split(text, ',');
+  if (parts.size() != 4) return false;
+  LONG* sides[4] = {&rect.left, &rect.top, &rect.right, &rect.bottom};
+  for (size_t i = 0; i < 4; ++i) {
+    const char* end = parts[i].data() + parts[i].size();
+    auto [stop, error] = std::from_chars(parts[i].data(), end, *sides[i]);
+    if (error != std::errc() || stop != end) return false;
+  }
+  return true;
 }
 
 bool ParseEntry(const std::vector<std::string_view>& fields, TableEntry& entry) {
@@ -151,12 +166,13 @@ bool ParseEntry(const std::vector<std::string_view>& fields, TableEntry& entry) 
   uintptr_t handle = 0;
   uintptr_t owner = 0;
   bool parsed =
-      fields.size() == 12 && ParseNumber(fields[1], handle, 16) &&
+      fields.size() == 13 && ParseNumber(fields[1], handle, 16) &&
       Unescape(fields[2], window.processKey) && ParseNumber(fields[3], window.processId) &&
       ParseNumber(fields[4], window.threadId) && ParseNumber(fields[5], entry.order) &&
       ParseNumber(fields[6], window.revision) && ParseNumber(fields[7], window.style, 16) &&
       ParseNumber(fields[8], owner, 16) && UnescapeWide(fields[9], window.className) &&
-      UnescapeWide(fields[10], window.title) && ParseProperties(fields[11], window.properties);
+      UnescapeWide(fields[10], window.title) && ParseProperties(fields[11], window.properties) &&
+      ParseRect(fields[12], window.rect);
   window.handle = reinterpret_cast<HWND>(handle);
   window.owner = reinterpret_cast<HWND>(owner);
   return parsed && handle != 0 && !window.processKey.empty();
@@ -312,6 +328,7 @@ PublishedWindow DescribeWindow(const WindowRecord& record) {
   window.title = record.title;
   window.style = record.style;
   window.owner = record.owner;
+  window.rect = record.rect;
   window.properties = record.properties;
   window.revision = record.revision;
   return window;

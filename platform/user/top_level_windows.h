@@ -30,6 +30,7 @@ struct PublishedWindow {
   std::wstring title;
   DWORD style = 0;
   HWND owner = nullptr;
+  RECT rect = {};  // on the screen
   std::map<std::wstring, HANDLE> properties;  // by case-folded name
   uint64_t revision = 0;  // a publication older than the one on record is ignored
 };

@@ -1,5 +1,6 @@
 #include "platform/user/window_calls.h"
 
+#include "platform/display/presenter.h"
 #include "platform/user/desktop.h"
 #include "platform/user/pending_answer.h"
 #include "platform/user/thread_queue.h"
@@ -72,6 +73,7 @@ void ReleaseAndPublish(KernelLock& lock, WindowRecord& record) {
   PublishedWindow published = DescribeWindow(record);
   lock.unlock();
   PublishWindow(published);
+  display::NoteWindowsChanged();
 }
 
 }  // namespace platform::user

@@ -4,6 +4,7 @@
 
 #include "platform/user/desktop.h"
 #include "platform/user/rects.h"
+#include "platform/user/top_level_windows.h"
 
 using platform::KernelLock;
 using platform::LockKernel;
@@ -111,7 +112,12 @@ BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
     *rect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     return TRUE;
   }
-  return ReadRecord(window, [&](const user::WindowRecord& r) { *rect = user::ScreenRectOf(r); });
+  if (ReadRecord(window, [&](const user::WindowRecord& r) { *rect = user::ScreenRectOf(r); })) return TRUE;
+  // A top-level window of another process: where it last published itself.
+  auto published = user::FindPublishedWindow(window);
+  if (!published) return FALSE;
+  *rect = published->rect;
+  return TRUE;
 }
 
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {

@@ -52,6 +52,9 @@ struct SurfaceSnapshot {
 };
 // Nullopt for a window that is not a top-level window of this process.
 std::optional<SurfaceSnapshot> ReadSurface(HWND window);
+// How many times the top-level window was presented; -1 when it has no surface. Under the
+// kernel lock.
+int PresentCount(HWND window);
 // What a person sees of the window's presented pixels: nothing outside its region, and the
 // rest faded by its constant alpha.
 testing::Pixels SeenPixels(HWND window, testing::Pixels presented);

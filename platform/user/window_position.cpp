@@ -136,7 +136,7 @@ bool PositionWindow(WINDOWPOS pos) {
     pos.y = rect.top;
     pos.cx = Width(rect);
     pos.cy = Height(rect);
-    if (showing || hiding) {
+    if (showing || hiding || sized || moved) {
       ReleaseAndPublish(lock, *record);
     }
   }

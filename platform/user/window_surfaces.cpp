@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "platform/display/presenter.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/kernel/text.h"
 #include "platform/testing/pixels.h"
@@ -166,10 +167,13 @@ void NotePresent(HWND window) {
     auto it = Surfaces().find(window);
     if (!record || it == Surfaces().end()) return;
     presents = ++it->second.presents;
-    if (!folder) return;
-    name = FileNameOf(*record);
-    seen = PixelsOf(it->second);
+    if (folder) {
+      name = FileNameOf(*record);
+      seen = PixelsOf(it->second);
+    }
   }
+  display::NoteWindowsChanged();
+  if (!folder) return;
   char handle[24];
   std::snprintf(handle, sizeof(handle), "%llx",
                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
@@ -246,6 +250,7 @@ void FollowWindowGeometry(HWND window) {
     setups = Follow(window);
   }
   for (const DCSetup& setup : setups) Apply(setup);
+  display::NoteWindowsChanged();
 }
 
 void ForgetWindowSurface(HWND window) {
@@ -269,6 +274,12 @@ void ForgetWindowSurface(HWND window) {
   }
   for (HDC dc : ended) DeleteDC(dc);
   if (region) DeleteObject(region);
+  display::NoteWindowsChanged();
+}
+
+int PresentCount(HWND window) {
+  auto it = Surfaces().find(window);
+  return it == Surfaces().end() ? -1 : it->second.presents;
 }
 
 std::optional<SurfaceSnapshot> ReadSurface(HWND window) {

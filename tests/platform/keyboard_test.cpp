@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/user_input.h"
+#include "platform/user/input_delivery.h"
 #include "tests/platform/window_helpers.h"
 
 namespace {
@@ -77,6 +78,22 @@ TEST_F(KeyboardTest, TypedTextArrivesCharacterForCharacterWithItsShiftsAndPacket
   PumpMessages();
   EXPECT_EQ(Characters(), (std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}))
       << "beyond U+FFFF as two UTF-16 halves";
+}
+
+// A real keyboard (the X display's) names the key by its virtual key and brings the character
+// its own layout made of it: that character is typed, not the US layout's. A key message posted
+// afterwards by the program carries no layout's character.
+TEST_F(KeyboardTest, AKeyOfARealKeyboardTypesTheCharacterItsLayoutMade) {
+  platform::user::DeliverKey('Q', true, L'\u0636');  // Arabic layout: ض on the Q key
+  platform::user::DeliverKey('Q', false);
+  PumpMessages();
+  EXPECT_EQ(windows.Last(window, WM_KEYDOWN)->wParam, static_cast<WPARAM>('Q'));
+  EXPECT_EQ(Characters(), L"\u0636");
+  windows.ClearLog();
+  PostMessageW(window, WM_KEYDOWN, 'W', 0);
+  TypeKey('E');
+  PumpMessages();
+  EXPECT_EQ(Characters(), L"we") << "the US layout's characters, none left over from the Arabic key";
 }
 
 TEST_F(KeyboardTest, CapsLockShiftAndControlChangeTheCharacters) {

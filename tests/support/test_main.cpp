@@ -2,7 +2,8 @@
 // directory with its own platform session folder (and the simulated user's hands off the
 // keyboard and mouse), both removed afterwards (kept when the
 // test failed and CORVANTH_KEEP_TEST_DIRS is set). The launcher's built-in endpoints lead to
-// a closed loopback port unless a test points them at its own server.
+// a closed loopback port unless a test points them at its own server. No window shows on a
+// display.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/display/presenter.h"
 #include "platform/kernel/session.h"
 #include "platform/testing/user_input.h"
 #include "tests/support/endpoint_host.h"
@@ -67,6 +69,9 @@ std::string BinDir() {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   testsupport::SetEndpointHost(testsupport::kClosedLoopbackHost);
+  // Tests, and the processes they start, keep to the headless desktop even where there is a
+  // display; a test of the display presenter lifts it for its own processes.
+  setenv(platform::display::kHeadlessVariable, "1", 1);
   g_startDir = std::filesystem::current_path().string();
   testing::UnitTest::GetInstance()->listeners().Append(new FreshFolders);
   return RUN_ALL_TESTS();
