@@ -196,38 +196,29 @@ LRESULT SettingForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lPa
   return LauncherDialog::HandleWindowMessage(message, wParam, lParam);
 }
 
-LRESULT SettingForm::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-  if ((wParam & 0xFFF0) != SC_CLOSE) return LauncherDialog::OnSysCommand(message, wParam, lParam, handled);
-  Cancel();
-  return 0;
-}
-
-LRESULT SettingForm::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-  handled = false;
-  if (message != WM_KEYDOWN || (wParam != VK_ESCAPE && wParam != VK_RETURN)) return 0;
+bool SettingForm::OnDialogKey(WPARAM key) {
+  if (key != VK_ESCAPE && key != VK_RETURN) return false;
   ui::Control* focus = GetFocusControl();
   const bool inSpeedField = focus && focus->GetName() == kSpeedFieldName;
-  if (wParam == VK_ESCAPE) {
+  if (key == VK_ESCAPE) {
     if (focus) SetFocusControl(nullptr);
     if (inSpeedField) {
       // Leaving the field commits it; the window stays.
       SetKeyDownControl(nullptr);
-      handled = true;
-      return 0;
+      return true;
     }
     Cancel();
-    return 0;
+    return false;
   }
   if (inSpeedField) {
     SetKeyDownControl(focus);
-    focus->RaiseEvent(ui::EventKind::KeyDown, VK_RETURN, lParam, VK_RETURN);
+    focus->RaiseEvent(ui::EventKind::KeyDown, VK_RETURN, 0, VK_RETURN);
     SetFocusControl(nullptr);
-    handled = true;
-    return 0;
+    return true;
   }
   if (focus) SetFocusControl(nullptr);
   Confirm();
-  return 0;
+  return false;
 }
 
 void ConnectSettingsWindow(LauncherData& model) {

@@ -59,19 +59,20 @@ class SettingForm : public LauncherDialog {
   int32_t currentTab() const { return currentTab_; }
   SettingComponents::TabPage* Page(int32_t index) const;
 
-  std::wstring ClassName() const override { return kClassName; }
   LRESULT HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnLayoutReady() override;
-  LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  std::wstring LayoutFolder() const override { return kLayoutFolder; }
-  std::wstring LayoutFile() const override { return kLayoutFile; }
 
  protected:
+  // The system close command cancels.
+  void OnCloseCommand() override { Cancel(); }
+  // Escape cancels and Enter confirms, except in a speed field: there either key commits the
+  // field and the window stays.
+  bool OnDialogKey(WPARAM key) override;
   ~SettingForm() override = default;
 
  private:
-  explicit SettingForm(LauncherData& model) : model_(model) {}
+  explicit SettingForm(LauncherData& model)
+      : LauncherDialog(kClassName, kLayoutFolder, kLayoutFile), model_(model) {}
 
   bool OnButtonClick(ui::EventArgs* event);
   bool OnTabLabelSelect(ui::EventArgs* event);
