@@ -91,6 +91,7 @@ void MainForm::OnLayoutReady() {
   InitGameArea();
   jumpLinkBox_ = dynamic_cast<ui::Box*>(ControlByName(L"jump_links"));
   model_.SetMainWindow(GetHWND());
+  trayData_ = std::make_unique<NotifyTrayData>(GetHWND());
 }
 
 ui::Control* MainForm::CreateCustomControl(const std::wstring& tag) {
@@ -116,9 +117,14 @@ LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_COPYDATA:
       OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
       return 0;
+    case WM_COMMAND:
+      if (trayData_ && trayData_->RunCommand(LOWORD(wParam))) return 0;
+      return WindowImplBase::HandleWindowMessage(message, wParam, lParam);
     case LauncherMessage::TrayNotify:
       if (LOWORD(lParam) == WM_LBUTTONDBLCLK) {
         SendMessageW(GetHWND(), LauncherMessage::ShowMain, kShowMainThenLauncherCheck, 0);
+      } else if (LOWORD(lParam) == WM_RBUTTONDOWN && trayData_) {
+        trayData_->ShowMenu();
       }
       return 0;
     case LauncherMessage::ShowMain:
@@ -151,6 +157,8 @@ LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     case LauncherMessage::ThemeReloaded:
       RefreshTitles();
       UpdateGameButton();
+      // The menu in the language now chosen.
+      if (trayData_) trayData_->BuildMenu();
       return 0;
     case LauncherMessage::RefreshNews:
     case LauncherMessage::PreDownloadPage:
@@ -299,6 +307,8 @@ void MainForm::TearDown() {
   assetTabs_ = nullptr;
   if (jumpLinkBox_) jumpLinkBox_->RemoveAll();
   jumpLinkBox_ = nullptr;
+  // The icon leaves the notification area with the window.
+  trayData_.reset();
   // From now on every notice of the worker is dropped.
   if (model_.MainWindow() == GetHWND()) model_.SetMainWindow(nullptr);
   PostQuitMessage(0);

@@ -16,8 +16,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "launcher/windows/notify_tray_data.h"
 #include "launcher/windows/tray_balloon_request.h"
 #include "ui/controls/button.h"
 #include "ui/controls/label.h"
@@ -131,5 +133,7 @@ class MainForm : public ui::WindowImplBase {
   // The button's text id while the downloads are paused.
   std::wstring savedButtonTextId_;
   ui::Box* jumpLinkBox_ = nullptr;
+  // The tray icon and its menu, from the layout binding to the close.
+  std::unique_ptr<NotifyTrayData> trayData_;
   bool tornDown_ = false;
 };

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 
 #include "tests/support/registered_thread.h"
 
@@ -28,7 +29,9 @@ class UiThread : public testsupport::RegisteredThread {
   // that may quit at any moment, where waiting for the work alone could wait for ever).
   void RunUnlessEnded(std::function<void()> work) {
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (loop_proxy()->PostTask([work, done] {
+    // A loop that has ended has no proxy any more.
+    const std::shared_ptr<zbase::MessageLoopProxy> proxy = loop_proxy();
+    if (proxy && proxy->PostTask([work, done] {
           work();
           SetEvent(done);
         })) {
