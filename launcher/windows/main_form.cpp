@@ -27,20 +27,6 @@ constexpr const wchar_t* kPausedTextId = L"STRING_DLC_PAUSED";
 // The window class of the settings window, which a hide to the tray closes.
 constexpr const wchar_t* kSettingsWindowClass = L"SettingForm";
 
-// The message that answers a question of the game client.
-UINT ReplyTo(UINT question) {
-  switch (question) {
-    case LauncherMessage::GameQueryPreDownload:
-      return LauncherMessage::PreDownloadCode;
-    case LauncherMessage::GameQueryPreDownloadSize:
-      return LauncherMessage::PreDownloadSize;
-    case LauncherMessage::GameQueryPreDownloadSpeed:
-      return LauncherMessage::PreDownloadSpeed;
-    default:
-      return LauncherMessage::GamePing;
-  }
-}
-
 struct AssetPageSpec {
   const wchar_t* layout;
   std::function<MainComponents::TabAsset*(LauncherData&)> make;
@@ -89,6 +75,7 @@ void MainForm::OnLayoutReady() {
   subTitleLabel_ = dynamic_cast<ui::Label*>(ControlByName(L"text_title_sub"));
   RefreshTitles();
   InitGameArea();
+  preDlcArea_.Init(*this);
   jumpLinkBox_ = dynamic_cast<ui::Box*>(ControlByName(L"jump_links"));
   model_.SetMainWindow(GetHWND());
   trayData_ = std::make_unique<NotifyTrayData>(GetHWND());
@@ -138,6 +125,12 @@ LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case LauncherMessage::CloseHoverPopup:
       return 0;
+    case LauncherMessage::PreDownloadPage:
+      preDlcArea_.SelectPage(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+      return 0;
+    case LauncherMessage::UiTick:
+      preDlcArea_.OnUiTick();
+      return 0;
     case LauncherMessage::RefreshTexts:
       RefreshTitles();
       UpdateGameButton();
@@ -146,24 +139,23 @@ LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
       SetCheckProgress(wParam, lParam);
       return 0;
     case LauncherMessage::DownloadSpeed:
-      OnDownloadSpeed(wParam, lParam);
+      if (!preDlcArea_.OnDownloadSpeed(wParam, lParam)) OnDownloadSpeed(wParam, lParam);
       return 0;
     case LauncherMessage::DownloadProgress:
-      OnDownloadProgress(wParam, lParam);
+      if (!preDlcArea_.OnDownloadProgress(wParam, lParam)) OnDownloadProgress(wParam, lParam);
       return 0;
     case LauncherMessage::PauseChanged:
-      OnPauseChanged(lParam);
+      if (!preDlcArea_.OnPauseChanged(lParam)) OnPauseChanged(lParam);
       return 0;
     case LauncherMessage::ThemeReloaded:
       RefreshTitles();
       UpdateGameButton();
+      preDlcArea_.OnThemeReloaded();
       // The menu in the language now chosen.
       if (trayData_) trayData_->BuildMenu();
       return 0;
     case LauncherMessage::RefreshNews:
-    case LauncherMessage::PreDownloadPage:
-    case LauncherMessage::UiTick:
-      // The news, the web view and the pre-download area are not part of this window yet.
+      // The news and the web view are not part of this window yet.
       return 0;
     case LauncherMessage::RefreshGameButton:
       UpdateGameButton();
@@ -174,10 +166,11 @@ LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     case LauncherMessage::GameQueryPreDownload:
     case LauncherMessage::GameQueryPreDownloadSize:
     case LauncherMessage::GameQueryPreDownloadSpeed:
+      // The reply leaves from the worker, never from inside the game's own send.
+      preDlcArea_.AnswerGame(message);
+      return 0;
     case LauncherMessage::GamePing:
-      // Without a pre-download area every answer says "none" and "nothing done". The reply
-      // leaves from the worker, never from inside the game's own send.
-      model_.NotifyGameWindows(ReplyTo(message), 0, 0);
+      model_.NotifyGameWindows(LauncherMessage::GamePing, 0, 0);
       return 0;
     case ui::WindowListChangedMessage:
       OnWindowListChanged();
@@ -305,6 +298,7 @@ void MainForm::TearDown() {
   assetPages_ = {};
   gameButton_ = nullptr;
   assetTabs_ = nullptr;
+  preDlcArea_.Reset();
   if (jumpLinkBox_) jumpLinkBox_->RemoveAll();
   jumpLinkBox_ = nullptr;
   // The icon leaves the notification area with the window.

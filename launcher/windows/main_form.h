@@ -20,6 +20,7 @@
 #include <string>
 
 #include "launcher/windows/notify_tray_data.h"
+#include "launcher/windows/predlc_area.h"
 #include "launcher/windows/tray_balloon_request.h"
 #include "ui/controls/button.h"
 #include "ui/controls/label.h"
@@ -97,8 +98,10 @@ class MainForm : public ui::WindowImplBase {
   bool OnGameButtonClick(ui::EventArgs* event);
   void SetCheckProgress(WPARAM wParam, LPARAM lParam);
 
+  PreDlcArea& PreDownloadArea() { return preDlcArea_; }
+
  private:
-  explicit MainForm(LauncherData& model) : model_(model) {}
+  explicit MainForm(LauncherData& model) : model_(model), preDlcArea_(model) {}
   ~MainForm() override = default;
 
   void OnShowMain(WPARAM check, LPARAM enterGame);
@@ -133,6 +136,8 @@ class MainForm : public ui::WindowImplBase {
   // The button's text id while the downloads are paused.
   std::wstring savedButtonTextId_;
   ui::Box* jumpLinkBox_ = nullptr;
+  // The pre-download area beside the main button.
+  PreDlcArea preDlcArea_;
   // The tray icon and its menu, from the layout binding to the close.
   std::unique_ptr<NotifyTrayData> trayData_;
   bool tornDown_ = false;

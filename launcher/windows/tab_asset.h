@@ -132,4 +132,7 @@ class TabAssetCheck : public TabAsset {
   ui::Progress* progress_ = nullptr;
 };
 
+// Gives the button the look of the layout classes `names` while it keeps its size.
+void ApplyLookKeepingSize(ui::Button& button, const wchar_t* names);
+
 }  // namespace MainComponents
