@@ -107,10 +107,11 @@ class PreDlcAreaTest : public windowstest::MainFormTest {
       InvalidateRect(window_, nullptr, FALSE);
       SendMessageW(window_, WM_PAINT, 0, 0);
       const RECT r = control->GetPosition();
-      std::fprintf(stderr, "pos %ld %ld %ld %ld vis %d en %d\n", (long)r.left, (long)r.top, (long)r.right, (long)r.bottom, control->IsVisible(), control->IsEnabled());
       platform::testing::Click(platform::testing::ScreenPoint(window_, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
       platform::testing::PumpMessages();
     });
+    // What the click asked for on the UI thread.
+    ui_.RunAndWait();
   }
   TabPreDlcDownload* DownloadPage() {
     TabPreDlcDownload* page = nullptr;
@@ -362,5 +363,145 @@ INSTANTIATE_TEST_SUITE_P(Languages, PreDlcLookTest, testing::Values(L"en", L"th"
                            const std::wstring code = info.param;
                            return std::string(code.begin(), code.end());
                          });
+
+}  // namespace
+
+namespace {
+
+namespace input = platform::testing;
+
+// The confirmation answers once, whichever way the user answers, and gives the main window back.
+TEST_F(PreDlcAreaTest, TheConfirmationAnswersOnceByClickEnterEscapeOrCloseBox) {
+  enum Way { kConfirmButton, kCancelButton, kCloseBox, kEnter, kEscape, kSystemClose };
+  const struct {
+    const char* name;
+    Way way;
+    int expected;
+  } cases[] = {
+      {"confirm button", kConfirmButton, 1}, {"cancel button", kCancelButton, 0}, {"close box", kCloseBox, 0},
+      {"Enter", kEnter, 1},                  {"Escape", kEscape, 0},              {"Alt+F4", kSystemClose, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> answers;
+    ui_.RunAndWait([&] { ASSERT_TRUE(PreDlcForm::Open(model_, window_, [&answers](int r) { answers.push_back(r); })); });
+    HWND dialog = FindWindowW(PreDlcForm::kClassName, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(window_));
+    Settle();
+    const auto centreOf = [&](const wchar_t* name) {
+      POINT point = {};
+      ui_.RunAndWait([&] {
+        for (ui::Window* window : ui::UiGlobals::liveWindows) {
+          if (window->GetHWND() != dialog) continue;
+          ui::Control* control = window->ControlByName(name);
+          if (!control) continue;
+          const RECT r = control->GetPosition();
+          point = input::ScreenPoint(dialog, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        }
+      });
+      return point;
+    };
+    const auto act = [&](Way way) {
+      switch (way) {
+        case kConfirmButton: input::Click(centreOf(L"btn_confirm")); break;
+        case kCancelButton: input::Click(centreOf(L"btn_cancel")); break;
+        case kCloseBox: input::Click(centreOf(L"btn_close")); break;
+        case kEnter: input::TypeKey(VK_RETURN); break;
+        case kEscape: input::TypeKey(VK_ESCAPE); break;
+        case kSystemClose: PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+      }
+      ui_.RunAndWait([] { input::PumpMessages(); });
+    };
+    act(c.way);
+    Settle(4);
+    EXPECT_TRUE(IsWindowEnabled(window_));
+    // Still fading out: whatever comes now answers nothing.
+    for (Way again : {kEnter, kEscape, kSystemClose}) act(again);
+    Settle();
+    EXPECT_EQ(answers, std::vector<int>{c.expected});
+    EXPECT_FALSE(IsWindow(dialog));
+  }
+}
+
+// The offer's button opens the confirmation; a cancel leaves the page as it was, a confirm
+// starts the pre-download machine.
+TEST_F(PreDlcAreaTest, ConfirmingTheOfferStartsThePreDownloadAndCancellingChangesNothing) {
+  int starts = 0;
+  modelHooks_.makePreDownloadState = [&starts]() -> std::unique_ptr<State> {
+    ++starts;
+    return nullptr;
+  };
+  model_.SetHooks(modelHooks_);
+  model_.PublishCurrentState(kEnterGameStateId, kGameStage);
+  Select(kPreDownloadPageOffer, 0);
+  for (int answer : {0, 1}) {
+    ClickOnPage(L"btn_download_ctrl");
+    HWND dialog = FindWindowW(PreDlcForm::kClassName, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    Settle();
+    input::TypeKey(answer ? VK_RETURN : VK_ESCAPE);
+    ui_.RunAndWait([] { input::PumpMessages(); });
+    Settle();
+    worker_.RunAndWait();
+    EXPECT_EQ(model_.preDownloadWanted.load(), answer == 1);
+    auto* button = OnPage<ui::Button>(L"btn_download_ctrl");
+    bool enabled = false;
+    ui_.RunAndWait([&] { enabled = button && button->IsEnabled(); });
+    EXPECT_EQ(enabled, answer == 0) << "disabled once the pre-download is asked for";
+    EXPECT_EQ(starts, answer);
+  }
+}
+
+// The pop-up is there while the mouse rests on the running pre-download; without a main window
+// to stand beside, nothing is left behind.
+TEST_F(PreDlcAreaTest, ThePopUpComesAndGoesWithTheMouse) {
+  MachineIn(kPreDownloadFiles);
+  Select(kPreDownloadPageDownloading, kPreDownloadTransfersStarted);
+  TabPreDlcDownload* page = DownloadPage();
+  ASSERT_NE(page, nullptr);
+  const auto hover = [this, page](bool enter) {
+    ui_.RunAndWait([page, enter] {
+      std::wstring hint = L"box_hint";
+      ui::EventArgs event;
+      event.sender = page->FindMatching(&ui::ExactNameVisitor, &hint, 0);
+      if (enter) {
+        page->OnHintEnter(&event);
+      } else {
+        page->OnHintLeave(&event);
+      }
+    });
+  };
+  hover(true);
+  HWND first = FindWindowW(PreDlcPopupForm::kClassName, nullptr);
+  ASSERT_NE(first, nullptr);
+  hover(true);
+  hover(false);
+  Settle();
+  EXPECT_FALSE(IsWindow(first));
+  hover(true);
+  HWND second = FindWindowW(PreDlcPopupForm::kClassName, nullptr);
+  EXPECT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  // Another page closes it on the next tick.
+  Select(kPreDownloadPageFinished, 0);
+  Send(LauncherMessage::UiTick);
+  Settle();
+  EXPECT_FALSE(IsWindow(second));
+
+  // No main window: the pop-up object goes at once and no window is left behind.
+  size_t windowsBefore = 0;
+  size_t windowsAfter = 0;
+  bool shown = true;
+  ui_.RunAndWait([&] {
+    DestroyWindow(window_);
+    windowsBefore = ui::UiGlobals::liveWindows.size();
+    shown = (new PreDlcPopupForm())->ShowNearMain(RECT{}, L"", L"", L"");
+    windowsAfter = ui::UiGlobals::liveWindows.size();
+  });
+  exited_ = ui_.LoopEnded();
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(windowsAfter, windowsBefore);
+}
 
 }  // namespace
