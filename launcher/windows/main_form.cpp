@@ -27,16 +27,6 @@ constexpr const wchar_t* kPausedTextId = L"STRING_DLC_PAUSED";
 // The window class of the settings window, which a hide to the tray closes.
 constexpr const wchar_t* kSettingsWindowClass = L"SettingForm";
 
-struct AssetPageSpec {
-  const wchar_t* layout;
-  std::function<MainComponents::TabAsset*(LauncherData&)> make;
-};
-
-template <class Page>
-MainComponents::TabAsset* MakePage(LauncherData& model) {
-  return new Page(model);
-}
-
 }  // namespace
 
 std::function<void(HWND, const TrayBalloonRequest&)> MainForm::showTrayBalloon;
@@ -335,11 +325,13 @@ void MainForm::InitGameArea() {
     return;
   }
   savedButtonTextId_.clear();
-  const AssetPageSpec pages[] = {
-      {L"main/tab_asset_none.xml", &MakePage<MainComponents::TabAsset>},
-      {L"main/tab_asset_setup.xml", &MakePage<MainComponents::TabAssetSetup>},
-      {L"main/tab_asset_download.xml", &MakePage<MainComponents::TabAssetDownload>},
-      {L"main/tab_asset_check.xml", &MakePage<MainComponents::TabAssetCheck>},
+  using MainComponents::MakeTabPage;
+  using MainComponents::TabAsset;
+  const MainComponents::TabPageSpec<TabAsset> pages[] = {
+      {L"main/tab_asset_none.xml", &MakeTabPage<TabAsset, TabAsset>},
+      {L"main/tab_asset_setup.xml", &MakeTabPage<TabAsset, MainComponents::TabAssetSetup>},
+      {L"main/tab_asset_download.xml", &MakeTabPage<TabAsset, MainComponents::TabAssetDownload>},
+      {L"main/tab_asset_check.xml", &MakeTabPage<TabAsset, MainComponents::TabAssetCheck>},
   };
   for (int32_t index = 0; index < static_cast<int32_t>(std::size(pages)); ++index) {
     MainComponents::TabAsset* page = pages[index].make(model_);

@@ -16,8 +16,10 @@ constexpr const wchar_t* kPopupItemText = L"PopMenu";
 // The window flashes in the taskbar until it comes to the foreground, five times.
 constexpr DWORD kFlashFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
 constexpr UINT kFlashCount = 5;
-// The sound is a file played as a system sound, and never waited for.
-constexpr DWORD kSoundFlags = SND_FILENAME | SND_SYSTEM | SND_ASYNC;
+// The sound is a file played as a system sound (SND_SYSTEM, which not every SDK's headers
+// name), and never waited for.
+constexpr DWORD kSystemSound = 0x00200000;
+constexpr DWORD kSoundFlags = SND_FILENAME | kSystemSound | SND_ASYNC;
 
 // Copies the text into the member, cut to it and always terminated.
 template <size_t N>

@@ -1,7 +1,5 @@
 #include "launcher/windows/predlc_area.h"
 
-#include <functional>
-
 #include "launcher/core/launcher_data.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/windows/tab_predlc.h"
@@ -10,28 +8,16 @@
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
 
-namespace {
-
-struct PageSpec {
-  const wchar_t* layout;
-  std::function<MainComponents::TabPreDlc*(LauncherData&)> make;
-};
-
-template <class Page>
-MainComponents::TabPreDlc* MakePage(LauncherData& model) {
-  return new Page(model);
-}
-
-}  // namespace
-
 void PreDlcArea::Init(ui::Window& window) {
   tabs_ = dynamic_cast<ui::TabBox*>(window.ControlByName(L"tab_predlc"));
   if (!tabs_) return;
-  const PageSpec specs[kPageCount] = {
-      {L"main/tab_predlc_none.xml", &MakePage<MainComponents::TabPreDlc>},
-      {L"main/tab_predlc_before.xml", &MakePage<MainComponents::TabPreDlcBefore>},
-      {L"main/tab_predlc_download.xml", &MakePage<MainComponents::TabPreDlcDownload>},
-      {L"main/tab_predlc_finish.xml", &MakePage<MainComponents::TabPreDlcFinish>},
+  using MainComponents::MakeTabPage;
+  using MainComponents::TabPreDlc;
+  const MainComponents::TabPageSpec<TabPreDlc> specs[kPageCount] = {
+      {L"main/tab_predlc_none.xml", &MakeTabPage<TabPreDlc, TabPreDlc>},
+      {L"main/tab_predlc_before.xml", &MakeTabPage<TabPreDlc, MainComponents::TabPreDlcBefore>},
+      {L"main/tab_predlc_download.xml", &MakeTabPage<TabPreDlc, MainComponents::TabPreDlcDownload>},
+      {L"main/tab_predlc_finish.xml", &MakeTabPage<TabPreDlc, MainComponents::TabPreDlcFinish>},
   };
   for (int32_t index = 0; index < kPageCount; ++index) {
     MainComponents::TabPreDlc* page = specs[index].make(model_);

@@ -28,19 +28,19 @@ std::vector<TrayIconEvent> TrayIconEvents() {
   for (const ShellLogRecord& record : ReadShellLog()) {
     if (record.kind != kTrayIconKind || record.fields.size() != kTrayFields) continue;
     const auto& f = record.fields;
-    events.push_back({f[0], HandleFrom<HWND>(f[1]), Number(f[2]), Number(f[3]), HandleFrom<HICON>(f[4]), f[5],
-                      Number(f[6]), f[7], f[8], Number(f[9])});
+    TrayIcon icon;
+    icon.window = HandleFrom<HWND>(f[1]);
+    icon.id = Number(f[2]);
+    icon.callbackMessage = Number(f[3]);
+    icon.icon = HandleFrom<HICON>(f[4]);
+    icon.tip = f[5];
+    icon.version = Number(f[6]);
+    events.push_back({f[0], icon, f[7], f[8], Number(f[9])});
   }
   return events;
 }
 
-std::vector<TrayIcon> TrayIcons() {
-  std::vector<TrayIcon> icons;
-  for (const shell::NotifyIcon& icon : shell::CurrentNotifyIcons()) {
-    icons.push_back({icon.window, icon.id, icon.callbackMessage, icon.icon, icon.tip, icon.version});
-  }
-  return icons;
-}
+std::vector<TrayIcon> TrayIcons() { return shell::CurrentNotifyIcons(); }
 
 bool ClickTrayIcon(HWND window, UINT id, TrayClick click) {
   for (const shell::NotifyIcon& icon : shell::CurrentNotifyIcons()) {

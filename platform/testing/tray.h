@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell/notify_icons.h"
+
 namespace platform::testing {
+
+// An icon in the notification area: its window and id, callback message, icon, tooltip and
+// version.
+using TrayIcon = shell::NotifyIcon;
 
 // One Shell_NotifyIconW call that took effect, with the icon as it stood afterwards.
 struct TrayIconEvent {
   std::wstring command;  // "add", "modify", "delete" or "version"
-  HWND window = nullptr;
-  UINT id = 0;
-  UINT callbackMessage = 0;
-  HICON icon = nullptr;
-  std::wstring tip;
-  UINT version = 0;
+  TrayIcon icon;
   // The balloon the call showed; empty texts and 0 when none.
   std::wstring balloonTitle;
   std::wstring balloonText;
@@ -27,16 +28,6 @@ struct TrayIconEvent {
 
 // The Shell_NotifyIconW calls of every process of the session, oldest first.
 std::vector<TrayIconEvent> TrayIconEvents();
-
-// An icon of this process now in the notification area.
-struct TrayIcon {
-  HWND window = nullptr;
-  UINT id = 0;
-  UINT callbackMessage = 0;
-  HICON icon = nullptr;
-  std::wstring tip;
-  UINT version = 0;
-};
 
 // This process's icons, in the order they were added.
 std::vector<TrayIcon> TrayIcons();

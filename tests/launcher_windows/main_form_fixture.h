@@ -115,24 +115,33 @@ class MainFormTest : public testing::Test {
     Send(LauncherMessage::RefreshTexts);
   }
 
+  // The control of that name, on the UI thread: the game area's own first (the pre-download
+  // area's pages use some of the same names), else the window's.
+  ui::Control* ByName(const wchar_t* name) {
+    std::wstring wanted = name;
+    if (auto* tabs = dynamic_cast<ui::TabBox*>(form_->ControlByName(L"tab_assets"))) {
+      if (ui::Control* found = tabs->FindMatching(&ui::ExactNameVisitor, &wanted, 0)) return found;
+    }
+    return form_->ControlByName(name);
+  }
   template <class T>
   T* Named(const wchar_t* name) {
     T* found = nullptr;
-    ui_.RunAndWait([&] { found = dynamic_cast<T*>(form_->ControlByName(name)); });
+    ui_.RunAndWait([&] { found = dynamic_cast<T*>(ByName(name)); });
     return found;
   }
   // A label's text id and shown text, its enabled state; the game area's page.
   std::wstring TextId(const wchar_t* name) {
     std::wstring id;
     ui_.RunAndWait([&] {
-      if (auto* label = dynamic_cast<ui::Label*>(form_->ControlByName(name))) id = label->GetTextId();
+      if (auto* label = dynamic_cast<ui::Label*>(ByName(name))) id = label->GetTextId();
     });
     return id;
   }
   std::wstring Text(const wchar_t* name) {
     std::wstring text;
     ui_.RunAndWait([&] {
-      if (auto* label = dynamic_cast<ui::Label*>(form_->ControlByName(name))) text = label->GetText();
+      if (auto* label = dynamic_cast<ui::Label*>(ByName(name))) text = label->GetText();
     });
     // Figures are set as left-to-right runs between invisible marks; the words are compared.
     std::erase_if(text, [](wchar_t c) { return c == L'\u2066' || c == L'\u2069'; });
@@ -140,7 +149,7 @@ class MainFormTest : public testing::Test {
   }
   bool Enabled(const wchar_t* name) {
     bool enabled = false;
-    ui_.RunAndWait([&] { enabled = form_->ControlByName(name) && form_->ControlByName(name)->IsEnabled(); });
+    ui_.RunAndWait([&] { enabled = ByName(name) && ByName(name)->IsEnabled(); });
     return enabled;
   }
   int32_t AssetPage() {
@@ -164,7 +173,7 @@ class MainFormTest : public testing::Test {
   // The simulated user clicks the middle of a control.
   void ClickOn(const wchar_t* name) {
     ui_.RunAndWait([&] {
-      ui::Control* control = form_->ControlByName(name);
+      ui::Control* control = ByName(name);
       ASSERT_NE(control, nullptr) << name;
       const RECT r = control->GetPosition();
       platform::testing::Click(platform::testing::ScreenPoint(window_, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));

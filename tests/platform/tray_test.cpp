@@ -68,13 +68,13 @@ TEST(NotifyIcons, AddChangeAndRemoveAreRecordedWithWhatAPersonSees) {
   const auto events = platform::testing::TrayIconEvents();
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].command, L"add");
-  EXPECT_EQ(events[0].window, owner);
-  EXPECT_EQ(events[0].callbackMessage, kCallback);
-  EXPECT_EQ(events[0].icon, reinterpret_cast<HICON>(static_cast<uintptr_t>(0x70)));
+  EXPECT_EQ(events[0].icon.window, owner);
+  EXPECT_EQ(events[0].icon.callbackMessage, kCallback);
+  EXPECT_EQ(events[0].icon.icon, reinterpret_cast<HICON>(static_cast<uintptr_t>(0x70)));
   EXPECT_EQ(events[0].balloonTitle, L"");
   EXPECT_EQ(events[1].command, L"version");
   EXPECT_EQ(events[2].command, L"modify");
-  EXPECT_EQ(events[2].tip, L"Corvanth");
+  EXPECT_EQ(events[2].icon.tip, L"Corvanth");
   EXPECT_EQ(events[2].balloonTitle, L"ดาวน์โหลดเสร็จแล้ว");
   EXPECT_EQ(events[2].balloonText, L"The update is ready");
   EXPECT_EQ(events[2].infoFlags, NIIF_RESPECT_QUIET_TIME);
