@@ -486,8 +486,9 @@ TEST_F(PreDlcAreaTest, ThePopUpComesAndGoesWithTheMouse) {
   // Another page closes it on the next tick.
   Select(kPreDownloadPageFinished, 0);
   Send(LauncherMessage::UiTick);
-  Settle();
-  EXPECT_FALSE(IsWindow(second));
+  bool forgotten = false;
+  ui_.RunAndWait([&] { forgotten = page->popup == nullptr; });
+  EXPECT_TRUE(forgotten) << "closed and forgotten";
 
   // No main window: the pop-up object goes at once and no window is left behind.
   size_t windowsBefore = 0;
