@@ -26,6 +26,9 @@ inline constexpr const char* LanguageNameKeys[kLanguageCount] = {
 // command line) starts in Vietnamese, while the settings file keeps what was written.
 inline constexpr int32_t kJapaneseLanguage = 2;
 inline constexpr int32_t kVietnameseLanguage = 5;
+// Turkish puts the percent sign before the number; Arabic reads from right to left.
+inline constexpr int32_t kTurkishLanguage = 10;
+inline constexpr int32_t kArabicLanguage = 13;
 
 // The code and name key of an index; an index outside 0..17 counts as 0 ("en").
 const char* LanguageCodeAt(int32_t index);

@@ -60,6 +60,7 @@ void LauncherData::ResetUpdateState() {
   // The pre-download machine ends without its Exit: the transfers are cancelled already.
   preDownloadState_.reset();
   preDownloadExists = false;
+  preDownloadStep = 0;
   retiredStates_.clear();
   for (const char* key : kVersionMapKeys) versionMaps.erase(key);
 }

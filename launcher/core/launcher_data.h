@@ -511,6 +511,9 @@ class LauncherData {
   // The pre-download machine exists (the worker sets and clears it with the machine), so the UI
   // thread can tell without touching the machine.
   std::atomic<bool> preDownloadExists{false};
+  // The pre-download machine's step as the machine last set it (0 while there is none), so the
+  // UI thread can tell that it is downloading without touching the machine.
+  std::atomic<int32_t> preDownloadStep{0};
   // From the directory answer.
   std::atomic<bool> PreDlcCheck{false};
   std::atomic<int32_t> PatchOption{2};

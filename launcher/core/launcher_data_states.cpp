@@ -98,6 +98,7 @@ void LauncherData::EndPreDownload() {
   preDownloadState_->Exit(nullptr);
   RetireState(std::move(preDownloadState_));
   preDownloadExists = false;
+  preDownloadStep = 0;
 }
 
 bool LauncherData::DownloadsPaused() const { return hooks_.downloadsPaused && hooks_.downloadsPaused(); }

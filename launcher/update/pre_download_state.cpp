@@ -73,7 +73,7 @@ void PreDownloadState::Enter(State*) {
   stage = kGameStage;
   if (!IsDirectory(GetPreDownloadDirA())) CreateDirectories(GetPreDownloadDirA());
   hasFilesToFetch = false;
-  step = kPreDownloadHostsQuery;
+  SetStep(kPreDownloadHostsQuery);
   result = kPreDownloadHostsQuery;
   LauncherData::Instance().NotifyMainWindow(LauncherMessage::PreDownloadPage, kPreDownloadPageDownloading, 0);
 }
@@ -136,7 +136,7 @@ void PreDownloadState::Probe() {
 
 void PreDownloadState::Exit(State*) {
   StopTransfers(kPreDownloadTransferMode);
-  step = kPreDownloadIdle;
+  SetStep(kPreDownloadIdle);
   pending = 0;
   result = 0;
 }
@@ -147,14 +147,19 @@ void PreDownloadState::StopTransfers(int32_t nextMode) {
   DownloadManager::Instance().CancelAll(nextMode);
 }
 
-void PreDownloadState::GoTo(int32_t next) {
+void PreDownloadState::SetStep(int32_t next) {
   step = next;
+  LauncherData::Instance().preDownloadStep = next;
+}
+
+void PreDownloadState::GoTo(int32_t next) {
+  SetStep(next);
   result = next;
 }
 
 void PreDownloadState::Fail(const std::string& failureMessage, const std::string& failureDetail) {
   result = -1;
-  step = kPreDownloadError;
+  SetStep(kPreDownloadError);
   message = failureMessage;
   detail = failureDetail;
 }
@@ -372,7 +377,7 @@ bool PreDownloadState::MarkComplete() {
 
 void PreDownloadState::Finish() {
   LauncherData& model = LauncherData::Instance();
-  step = kPreDownloadIdle;
+  SetStep(kPreDownloadIdle);
   result = 0;
   if (hasFilesToFetch) {
     model.NotifyMainWindow(LauncherMessage::PreDownloadPage, kPreDownloadPageOffer, 0);
@@ -391,7 +396,7 @@ void PreDownloadState::EndWithError() {
   LauncherData& model = LauncherData::Instance();
   // What is still moving belongs to a pre-download that has ended; the box may wait long.
   StopTransfers(kPreDownloadTransferMode);
-  step = kPreDownloadIdle;
+  SetStep(kPreDownloadIdle);
   model.NotifyMainWindow(LauncherMessage::PreDownloadPage, kPreDownloadPageNone, 0);
   model.preDownloadWanted = false;
   if (message.empty()) {

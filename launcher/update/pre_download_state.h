@@ -97,7 +97,7 @@ class PreDownloadState : public State {
   // the game are told that it is paused.
   void PauseForCheck();
 
-  // The current step (PreDownloadStep).
+  // The current step (PreDownloadStep); changed only through SetStep, which also publishes it.
   int32_t step = kPreDownloadIdle;
   // Files queued and not yet reported successful.
   int32_t pending = 0;
@@ -119,6 +119,8 @@ class PreDownloadState : public State {
   void ReadPatchList(const std::string& body);
   // Goes on with `next` on the next tick.
   void GoTo(int32_t next);
+  // step := next, published to the model (LauncherData::preDownloadStep) for the UI thread.
+  void SetStep(int32_t next);
   // The error end: the page is withdrawn and the box shown, or the machine ends at once.
   void EndWithError();
   // The offered map of the complete pre-download is stored under its final name (when it was

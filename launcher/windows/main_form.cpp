@@ -29,36 +29,12 @@ constexpr const wchar_t* kPausedTextId = L"STRING_DLC_PAUSED";
 // The window class of the settings window, which a hide to the tray closes.
 constexpr const wchar_t* kSettingsWindowClass = L"SettingForm";
 
-// The message that answers a question of the game client.
-UINT ReplyTo(UINT question) {
-  switch (question) {
-    case LauncherMessage::GameQueryPreDownload:
-      return LauncherMessage::PreDownloadCode;
-    case LauncherMessage::GameQueryPreDownloadSize:
-      return LauncherMessage::PreDownloadSize;
-    case LauncherMessage::GameQueryPreDownloadSpeed:
-      return LauncherMessage::PreDownloadSpeed;
-    default:
-      return LauncherMessage::GamePing;
-  }
-}
-
-struct AssetPageSpec {
-  const wchar_t* layout;
-  std::function<MainComponents::TabAsset*(LauncherData&)> make;
-};
-
-template <class Page>
-MainComponents::TabAsset* MakePage(LauncherData& model) {
-  return new Page(model);
-}
-
 }  // namespace
 
 std::function<void(HWND, const TrayBalloonRequest&)> MainForm::showTrayBalloon;
 std::function<bool(HWND, std::function<void(int32_t)>)> MainForm::openSettingsWindow;
 
-MainForm::MainForm(LauncherData& model) : model_(model) {}
+MainForm::MainForm(LauncherData& model) : model_(model), preDlcArea_(model) {}
 
 MainForm::~MainForm() = default;
 
@@ -96,10 +72,12 @@ void MainForm::OnLayoutReady() {
   subTitleLabel_ = dynamic_cast<ui::Label*>(ControlByName(L"text_title_sub"));
   RefreshTitles();
   InitGameArea();
+  preDlcArea_.Init(*this);
   jumpLinkBox_ = dynamic_cast<ui::Box*>(ControlByName(L"jump_links"));
   pages_ = std::make_unique<MainComponents::MainPages>(*this, model_);
   pages_->Bind();
   model_.SetMainWindow(GetHWND());
+  trayData_ = std::make_unique<NotifyTrayData>(GetHWND());
 }
 
 ui::Control* MainForm::CreateCustomControl(const std::wstring& tag) {
@@ -125,9 +103,14 @@ LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_COPYDATA:
       OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
       return 0;
+    case WM_COMMAND:
+      if (trayData_ && trayData_->RunCommand(LOWORD(wParam))) return 0;
+      return WindowImplBase::HandleWindowMessage(message, wParam, lParam);
     case LauncherMessage::TrayNotify:
       if (LOWORD(lParam) == WM_LBUTTONDBLCLK) {
         SendMessageW(GetHWND(), LauncherMessage::ShowMain, kShowMainThenLauncherCheck, 0);
+      } else if (LOWORD(lParam) == WM_RBUTTONDOWN && trayData_) {
+        trayData_->ShowMenu();
       }
       return 0;
     case LauncherMessage::ShowMain:
@@ -141,6 +124,12 @@ LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case LauncherMessage::CloseHoverPopup:
       return 0;
+    case LauncherMessage::PreDownloadPage:
+      preDlcArea_.SelectPage(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+      return 0;
+    case LauncherMessage::UiTick:
+      preDlcArea_.OnUiTick();
+      return 0;
     case LauncherMessage::RefreshTexts:
       RefreshTitles();
       UpdateGameButton();
@@ -151,25 +140,24 @@ LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
       SetCheckProgress(wParam, lParam);
       return 0;
     case LauncherMessage::DownloadSpeed:
-      OnDownloadSpeed(wParam, lParam);
+      if (!preDlcArea_.OnDownloadSpeed(wParam, lParam)) OnDownloadSpeed(wParam, lParam);
       return 0;
     case LauncherMessage::DownloadProgress:
-      OnDownloadProgress(wParam, lParam);
+      if (!preDlcArea_.OnDownloadProgress(wParam, lParam)) OnDownloadProgress(wParam, lParam);
       return 0;
     case LauncherMessage::PauseChanged:
-      OnPauseChanged(lParam);
+      if (!preDlcArea_.OnPauseChanged(lParam)) OnPauseChanged(lParam);
       return 0;
     case LauncherMessage::ThemeReloaded:
       RefreshTitles();
       UpdateGameButton();
       if (pages_) pages_->OnThemeReloaded();
+      preDlcArea_.OnThemeReloaded();
+      // The menu in the language now chosen.
+      if (trayData_) trayData_->BuildMenu();
       return 0;
     case LauncherMessage::RefreshNews:
       if (pages_) pages_->OnRefreshNews();
-      return 0;
-    case LauncherMessage::PreDownloadPage:
-    case LauncherMessage::UiTick:
-      // The pre-download area is not part of this window yet.
       return 0;
     case LauncherMessage::RefreshGameButton:
       UpdateGameButton();
@@ -180,10 +168,11 @@ LRESULT MainForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam
     case LauncherMessage::GameQueryPreDownload:
     case LauncherMessage::GameQueryPreDownloadSize:
     case LauncherMessage::GameQueryPreDownloadSpeed:
+      // The reply leaves from the worker, never from inside the game's own send.
+      preDlcArea_.AnswerGame(message);
+      return 0;
     case LauncherMessage::GamePing:
-      // Without a pre-download area every answer says "none" and "nothing done". The reply
-      // leaves from the worker, never from inside the game's own send.
-      model_.NotifyGameWindows(ReplyTo(message), 0, 0);
+      model_.NotifyGameWindows(LauncherMessage::GamePing, 0, 0);
       return 0;
     case ui::WindowListChangedMessage:
       OnWindowListChanged();
@@ -312,8 +301,11 @@ void MainForm::TearDown() {
   assetPages_ = {};
   gameButton_ = nullptr;
   assetTabs_ = nullptr;
+  preDlcArea_.Reset();
   if (jumpLinkBox_) jumpLinkBox_->RemoveAll();
   jumpLinkBox_ = nullptr;
+  // The icon leaves the notification area with the window.
+  trayData_.reset();
   // From now on every notice of the worker is dropped.
   if (model_.MainWindow() == GetHWND()) model_.SetMainWindow(nullptr);
   PostQuitMessage(0);
@@ -346,11 +338,13 @@ void MainForm::InitGameArea() {
     return;
   }
   savedButtonTextId_.clear();
-  const AssetPageSpec pages[] = {
-      {L"main/tab_asset_none.xml", &MakePage<MainComponents::TabAsset>},
-      {L"main/tab_asset_setup.xml", &MakePage<MainComponents::TabAssetSetup>},
-      {L"main/tab_asset_download.xml", &MakePage<MainComponents::TabAssetDownload>},
-      {L"main/tab_asset_check.xml", &MakePage<MainComponents::TabAssetCheck>},
+  using MainComponents::MakeTabPage;
+  using MainComponents::TabAsset;
+  const MainComponents::TabPageSpec<TabAsset> pages[] = {
+      {L"main/tab_asset_none.xml", &MakeTabPage<TabAsset, TabAsset>},
+      {L"main/tab_asset_setup.xml", &MakeTabPage<TabAsset, MainComponents::TabAssetSetup>},
+      {L"main/tab_asset_download.xml", &MakeTabPage<TabAsset, MainComponents::TabAssetDownload>},
+      {L"main/tab_asset_check.xml", &MakeTabPage<TabAsset, MainComponents::TabAssetCheck>},
   };
   for (int32_t index = 0; index < static_cast<int32_t>(std::size(pages)); ++index) {
     MainComponents::TabAsset* page = pages[index].make(model_);

@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "launcher/windows/notify_tray_data.h"
+#include "launcher/windows/predlc_area.h"
 #include "launcher/windows/tray_balloon_request.h"
 #include "ui/controls/button.h"
 #include "ui/controls/label.h"
@@ -99,6 +101,8 @@ class MainForm : public ui::WindowImplBase {
   // Posters, news, jump links and the announcement page; null before the layout is bound.
   MainComponents::MainPages* Pages() const { return pages_.get(); }
 
+  PreDlcArea& PreDownloadArea() { return preDlcArea_; }
+
  private:
   explicit MainForm(LauncherData& model);
   ~MainForm() override;
@@ -137,5 +141,9 @@ class MainForm : public ui::WindowImplBase {
   ui::Box* jumpLinkBox_ = nullptr;
   // Posters, news, jump links and the announcement page (main_pages.h).
   std::unique_ptr<MainComponents::MainPages> pages_;
+  // The pre-download area beside the main button.
+  PreDlcArea preDlcArea_;
+  // The tray icon and its menu, from the layout binding to the close.
+  std::unique_ptr<NotifyTrayData> trayData_;
   bool tornDown_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "base/folders.h"
+#include "launcher/core/language_codes.h"
 #include "launcher/core/launcher_data.h"
 #include "launcher/update/state.h"
 #include "launcher/windows/first_install.h"
@@ -14,12 +15,14 @@
 
 namespace MainComponents {
 
-namespace {
-
-// The language whose progress text puts the percent sign first.
-constexpr int32_t kTurkishLanguageIndex = 10;
-
-}  // namespace
+void ApplyLookKeepingSize(ui::Button& button, const wchar_t* names) {
+  const int32_t width = button.fixedWidth;
+  const int32_t height = button.fixedHeight;
+  button.ApplyClassNames(names);
+  // The classes change the look only.
+  if (button.fixedWidth != width) button.SetFixedWidth(width, true, false);
+  if (button.fixedHeight != height) button.SetFixedHeight(height, false);
+}
 
 ui::Control* TabAsset::FindByName(const wchar_t* name) {
   std::wstring wanted = name;
@@ -117,7 +120,7 @@ void TabAssetDownload::UpdateProgressText() {
   if (!infoLabel_ || total <= 0) return;
   const double share = static_cast<double>(downloaded) / static_cast<double>(total) * 100.0;
   const wchar_t* format =
-      model_.Settings().languageType == kTurkishLanguageIndex ? L"%%%5.2f (%ls/%ls)" : L"%5.2f%% (%ls/%ls)";
+      model_.Settings().languageType == kTurkishLanguage ? L"%%%5.2f (%ls/%ls)" : L"%5.2f%% (%ls/%ls)";
   std::wstring figures = FormatWide(format, share, SizeText(downloaded), SizeText(total));
   if (figures.size() > 259) figures.resize(259);
   const StateSummary current = model_.CurrentStateSummary();
@@ -139,12 +142,7 @@ void TabAssetDownload::UpdateTimeText() {
 void TabAssetDownload::SetPaused(LPARAM paused) {
   if (controlButton_) {
     controlButton_->SetEnabled(true);
-    const int32_t width = controlButton_->fixedWidth;
-    const int32_t height = controlButton_->fixedHeight;
-    controlButton_->ApplyClassNames(paused == 1 ? L"btn_continue" : L"btn_pause");
-    // The classes change the look only: the button keeps its size.
-    if (controlButton_->fixedWidth != width) controlButton_->SetFixedWidth(width, true, false);
-    if (controlButton_->fixedHeight != height) controlButton_->SetFixedHeight(height, false);
+    ApplyLookKeepingSize(*controlButton_, paused == 1 ? L"btn_continue" : L"btn_pause");
   }
   if (paused == 1 && speedLabel_) {
     speedLabel_->SetText(FillTextPlaceholder(model_.LanguageText(L"STRING_DOWNLOAD_SPEED"), LeftToRightRun(L"0.00KB")));

@@ -132,4 +132,19 @@ class TabAssetCheck : public TabAsset {
   ui::Progress* progress_ = nullptr;
 };
 
+// A page of a tab box of the main window: its layout file and how it is made.
+template <class Base>
+struct TabPageSpec {
+  const wchar_t* layout;
+  Base* (*make)(LauncherData& model);
+};
+
+template <class Base, class Page>
+Base* MakeTabPage(LauncherData& model) {
+  return new Page(model);
+}
+
+// Gives the button the look of the layout classes `names` while it keeps its size.
+void ApplyLookKeepingSize(ui::Button& button, const wchar_t* names);
+
 }  // namespace MainComponents

@@ -7,6 +7,8 @@
 
 #include "base/text_encoding.h"
 #include "launcher/core/launcher_fonts.h"
+#include "launcher/windows/main_form.h"
+#include "launcher/windows/notify_tray_data.h"
 #include "ui/controls/control_tags.h"
 #include "ui/controls/window_impl_base.h"
 #include "ui/core/language_table.h"
@@ -71,6 +73,9 @@ void InstallUiHooks(LauncherData& model, ModelHooks& modelHooks, LauncherHooks& 
   ui::WindowImplBase::errorBox = [](const std::wstring& text, const std::wstring& caption) {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR);
   };
+
+  // Balloons that other processes ask for show on the main window's tray icon.
+  MainForm::showTrayBalloon = &ShowTrayBalloonOf;
 
   launcherHooks.initializeUi = [](const std::wstring& folder, const std::wstring& themeFolder,
                                   const std::wstring& languageCode) {

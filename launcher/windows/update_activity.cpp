@@ -1,6 +1,7 @@
 #include "launcher/windows/update_activity.h"
 
 #include "launcher/core/launcher_data.h"
+#include "launcher/update/pre_download_state.h"
 #include "launcher/update/state.h"
 
 bool UpdateRunning(const LauncherData& model) {
@@ -11,3 +12,12 @@ bool UpdateRunning(const LauncherData& model) {
 }
 
 bool UpdateMachineIdle(const LauncherData& model) { return model.stateMachineStarted && !UpdateRunning(model); }
+
+bool BusyForPreDownload(const LauncherData& model) {
+  const int32_t id = model.CurrentStateSummary().id;
+  return id >= kPrepareStateId && id <= kApplyUpdateStateId && id != kRequestPatchStateId;
+}
+
+bool PreDownloading(const LauncherData& model) {
+  return model.preDownloadExists && model.preDownloadStep == kPreDownloadFiles;
+}

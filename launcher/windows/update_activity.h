@@ -12,3 +12,12 @@ bool UpdateRunning(const LauncherData& model);
 // still to come and would replace a check started now, leaving its wish to play to the launcher
 // check's end: the game would start without its files checked.
 bool UpdateMachineIdle(const LauncherData& model);
+
+// The update machine holds the downloads or the game files: a preparation, a directory request,
+// a version check, a download or an apply is current, in either stage (a patch request is not).
+// A pre-download may neither start nor pause meanwhile.
+bool BusyForPreDownload(const LauncherData& model);
+
+// The pre-download machine exists and is in its transfers (probe and downloads): the download
+// notices are the pre-download's.
+bool PreDownloading(const LauncherData& model);

@@ -13,4 +13,8 @@ inline constexpr WORD kWindowIconId = 107;
 // so nothing is freed when the window goes. Without the resource the window keeps its class's.
 void SetWindowIcons(HWND window);
 
+// The emblem at the system's small icon size, loaded shared (never freed); null without the
+// resource. The notification area shows it.
+HICON SmallEmblem();
+
 }  // namespace launcher

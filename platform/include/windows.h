@@ -29,6 +29,7 @@
 #include "win/messages.h"
 #include "win/timers.h"
 #include "win/menus.h"
+#include "win/flashing.h"
 #include "win/painting.h"
 #include "win/version.h"
 #include "win/iocp.h"

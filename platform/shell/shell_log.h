@@ -20,6 +20,18 @@ inline constexpr const char* kChangeNotifyKind = "change";
 // "Yes No"), the icon ("error", "question", "warning",
 // "information" or empty) and the button pressed (its ID, decimal).
 inline constexpr const char* kMessageBoxKind = "messagebox";
+// The kind of the records of Shell_NotifyIconW calls that took effect; their fields are the
+// command ("add", "modify", "delete", "version"), the window and the icon id, then the icon as
+// it stands after the call: its callback message, its icon handle (decimal), its tooltip, its
+// version, then the balloon this call shows (its title, its text and its info flags; empty
+// texts and 0 when the call shows none).
+inline constexpr const char* kTrayIconKind = "trayicon";
+// The kind of the records of FlashWindowEx; their fields are the window, the flags, the count
+// and the timeout (decimal).
+inline constexpr const char* kFlashWindowKind = "flash";
+// The kind of the records of PlaySoundW; their fields are the sound (a file path) and the flags
+// (decimal).
+inline constexpr const char* kPlaySoundKind = "sound";
 
 struct ShellLogRecord {
   // What kind of request it was ("execute" for ShellExecuteW).

@@ -69,6 +69,8 @@ const std::vector<MenuItem>* FindMenuItems(HMENU menu) {
 
 }  // namespace platform::user
 
+HMENU WINAPI CreateMenu() { return CreatePopupMenu(); }
+
 HMENU WINAPI CreatePopupMenu() {
   KernelLock lock = LockKernel();
   user::MenuTable& table = user::Menus();
@@ -93,9 +95,22 @@ BOOL WINAPI AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
 
 BOOL WINAPI DestroyMenu(HMENU menu) {
   KernelLock lock = LockKernel();
-  if (!user::Menus().menus.erase(menu)) {
+  auto& menus = user::Menus().menus;
+  auto it = menus.find(menu);
+  if (it == menus.end()) {
     SetLastError(ERROR_INVALID_MENU_HANDLE);
     return FALSE;
+  }
+  // Sub-menus go with the menu that holds them; one destroyed before is simply gone.
+  std::vector<HMENU> doomed = {menu};
+  while (!doomed.empty()) {
+    auto found = menus.find(doomed.back());
+    doomed.pop_back();
+    if (found == menus.end()) continue;
+    for (const user::MenuItem& item : found->second) {
+      if (item.flags & MF_POPUP) doomed.push_back(reinterpret_cast<HMENU>(item.id));
+    }
+    menus.erase(found);
   }
   return TRUE;
 }

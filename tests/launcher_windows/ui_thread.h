@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 
 #include "tests/support/registered_thread.h"
 

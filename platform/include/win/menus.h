@@ -1,4 +1,4 @@
-// Pop-up menus: CreatePopupMenu, AppendMenuW, DestroyMenu, TrackPopupMenuEx.
+// Menus: CreateMenu, CreatePopupMenu, AppendMenuW, DestroyMenu, TrackPopupMenuEx.
 //
 // TrackPopupMenuEx runs the system's modal menu loop on the calling thread: it dispatches the
 // thread's messages (posted messages, timers, sent messages) until the menu ends. On the
@@ -17,6 +17,8 @@ typedef struct tagTPMPARAMS {
 #define MF_GRAYED 0x0001u
 #define MF_DISABLED 0x0002u
 #define MF_CHECKED 0x0008u
+// The item opens a sub-menu: its id is that menu's handle.
+#define MF_POPUP 0x0010u
 #define MF_SEPARATOR 0x0800u
 
 // TrackPopupMenuEx flags.
@@ -26,8 +28,11 @@ typedef struct tagTPMPARAMS {
 #define TPM_NONOTIFY 0x0080u
 #define TPM_RETURNCMD 0x0100u
 
+// An empty menu bar; the stand-in keeps it as it keeps a pop-up menu.
+HMENU WINAPI CreateMenu();
 HMENU WINAPI CreatePopupMenu();
 BOOL WINAPI AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
+// Also destroys the sub-menus of its MF_POPUP items, as Windows does.
 BOOL WINAPI DestroyMenu(HMENU menu);
 // Sends WM_ENTERMENULOOP and WM_INITMENUPOPUP to `owner` (a window of the calling thread),
 // runs the menu loop, then sends WM_UNINITMENUPOPUP and WM_EXITMENULOOP. With TPM_RETURNCMD
