@@ -98,18 +98,10 @@ bool PreDlcForm::OnButtonClick(ui::EventArgs* event) {
   return true;
 }
 
-LRESULT PreDlcForm::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-  if ((wParam & 0xFFF0) != SC_CLOSE) return LauncherDialog::OnSysCommand(message, wParam, lParam, handled);
-  Cancel();
-  return 0;
-}
-
-LRESULT PreDlcForm::OnKeyDown(UINT message, WPARAM wParam, LPARAM, bool& handled) {
-  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) Cancel();
-  if (message == WM_KEYDOWN && wParam == VK_RETURN) Confirm();
-  // Every key goes on to the focused control as well.
-  handled = false;
-  return 0;
+bool PreDlcForm::OnDialogKey(WPARAM key) {
+  if (key == VK_ESCAPE) Cancel();
+  if (key == VK_RETURN) Confirm();
+  return false;
 }
 
 // ---- The pop-up.

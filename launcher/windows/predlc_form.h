@@ -27,12 +27,7 @@ class PreDlcForm : public LauncherDialog {
   // callback is never called).
   static bool Open(LauncherData& model, HWND owner, ResultCallback resultCallback);
 
-  std::wstring ClassName() const override { return kClassName; }
   void OnLayoutReady() override;
-  LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  std::wstring LayoutFolder() const override { return kLayoutFolder; }
-  std::wstring LayoutFile() const override { return kLayoutFile; }
 
   // Answer 1 or 0; only the first answer of the window counts.
   void Confirm() { Answer(1); }
@@ -41,8 +36,14 @@ class PreDlcForm : public LauncherDialog {
   // The size still to fetch and the room free on the pre-download folder's drive.
   void ShowSizes();
 
+ protected:
+  // The system close command cancels.
+  void OnCloseCommand() override { Cancel(); }
+  // Escape cancels and Enter confirms; every key goes on to the focused control as well.
+  bool OnDialogKey(WPARAM key) override;
+
  private:
-  explicit PreDlcForm(LauncherData& model) : model_(model) {}
+  explicit PreDlcForm(LauncherData& model) : LauncherDialog(kClassName, kLayoutFolder, kLayoutFile), model_(model) {}
   ~PreDlcForm() override = default;
 
   LauncherData& model_;
