@@ -33,6 +33,7 @@
 #include "platform/kernel/wait.h"
 #include "platform/testing/cursor.h"
 #include "platform/user/desktop.h"
+#include "platform/user/icons.h"
 #include "platform/user/input_delivery.h"
 #include "platform/user/input_state.h"
 #include "platform/user/rects.h"
@@ -103,6 +104,8 @@ struct DesktopWindow {
   bool overrideRedirect = false;
   std::wstring title;
   HWND owner = nullptr;
+  HICON bigIcon = nullptr;
+  HICON smallIcon = nullptr;
   int presents = -1;
 };
 
@@ -116,6 +119,9 @@ struct XWindow {
   bool viewable = false;
   std::wstring title;
   HWND owner = nullptr;
+  HICON bigIcon = nullptr;
+  HICON smallIcon = nullptr;
+  bool iconSet = false;
   int presents = -2;
   bool shaped = false;
   int width = 0;
@@ -137,6 +143,7 @@ class Presenter {
   XWindow& Create(const DesktopWindow& shown);
   void SetTitle(XWindow& x, const std::wstring& title);
   void SetOwner(XWindow& x, HWND owner);
+  void SetIcon(XWindow& x, HICON big, HICON small);
   void Place(XWindow& x, const RECT& rect);
   void Upload(HWND window, XWindow& x, bool cut);
   void PutPixels(XWindow& x);
@@ -279,6 +286,8 @@ std::vector<DesktopWindow> Presenter::ReadDesktop(HWND& active) {
                               ((record->exStyle & WS_EX_TOOLWINDOW) && (record->exStyle & WS_EX_TOPMOST));
     window.title = record->title;
     window.owner = record->owner;
+    window.bigIcon = user::WindowIconHeld(top, ICON_BIG);
+    window.smallIcon = user::WindowIconHeld(top, ICON_SMALL);
     window.presents = user::PresentCount(top);
     shown.push_back(std::move(window));
   }
@@ -363,6 +372,43 @@ void Presenter::SetOwner(XWindow& x, HWND owner) {
   }
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, x.id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                       &it->second.id);
+}
+
+// _NET_WM_ICON: each icon as its width, its height and its rows of straight (not
+// premultiplied) ARGB, the big one first; none when the window shows no icon.
+void Presenter::SetIcon(XWindow& x, HICON big, HICON small) {
+  x.bigIcon = big;
+  x.smallIcon = small;
+  x.iconSet = true;
+  std::vector<uint32_t> cardinals;
+  for (HICON icon : {big, small}) {
+    user::IconPixels pixels;
+    if (!icon || (icon == small && small == big) || !user::IconImage(icon, pixels) || pixels.width <= 0 ||
+        pixels.height <= 0) {
+      continue;
+    }
+    cardinals.push_back(static_cast<uint32_t>(pixels.width));
+    cardinals.push_back(static_cast<uint32_t>(pixels.height));
+    for (uint32_t pixel : pixels.argb) {
+      const uint32_t alpha = pixel >> 24;
+      if (alpha == 0 || alpha == 0xFF) {
+        cardinals.push_back(alpha ? pixel : 0);
+        continue;
+      }
+      uint32_t straight = alpha << 24;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t channel = (pixel >> shift) & 0xFF;
+        straight |= std::min<uint32_t>(0xFF, (channel * 0xFF + alpha / 2) / alpha) << shift;
+      }
+      cardinals.push_back(straight);
+    }
+  }
+  if (cardinals.empty()) {
+    xcb_delete_property(connection_, x.id, Atom("_NET_WM_ICON"));
+    return;
+  }
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, x.id, Atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
+                      static_cast<uint32_t>(cardinals.size()), cardinals.data());
 }
 
 void Presenter::Place(XWindow& x, const RECT& rect) {
@@ -484,6 +530,9 @@ void Presenter::Reconcile() {
     XWindow& x = known ? windows_[window.window] : Create(window);
     if (x.title != window.title) SetTitle(x, window.title);
     if (x.owner != window.owner || !known) SetOwner(x, window.owner);
+    if (!x.iconSet || x.bigIcon != window.bigIcon || x.smallIcon != window.smallIcon) {
+      SetIcon(x, window.bigIcon, window.smallIcon);
+    }
     if (window.visible && !user::SameRect(x.rect, window.rect)) Place(x, window.rect);
     if (window.visible && (x.presents != window.presents || x.width != user::Width(window.rect) ||
                            x.height != user::Height(window.rect))) {

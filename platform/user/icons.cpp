@@ -171,6 +171,10 @@ bool IconImage(HICON icon, IconPixels& pixels) {
 
 HICON WindowIcon(HWND window, WPARAM which) {
   KernelLock lock = LockKernel();
+  return WindowIconHeld(window, which);
+}
+
+HICON WindowIconHeld(HWND window, WPARAM which) {
   auto record = FindWindowRecord(window);
   if (!record) return nullptr;
   const bool big = which == ICON_BIG;

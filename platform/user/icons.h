@@ -19,5 +19,7 @@ bool IconImage(HICON icon, IconPixels& pixels);
 // else its class's (hIcon, or hIconSm for the small one, falling back to the other); null when
 // it has none.
 HICON WindowIcon(HWND window, WPARAM which);
+// The same, for a caller that holds the kernel lock.
+HICON WindowIconHeld(HWND window, WPARAM which);
 
 }  // namespace platform::user

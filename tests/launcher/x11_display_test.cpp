@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launcher/core/launcher_message.h"
@@ -267,6 +269,31 @@ TEST_F(X11DisplayTest, TheMainWindowShowsWhereTheDesktopHasItWithItsPixels) {
     }
     return ScreenShows(main, L"Launcher", covered, why);
   })) << why;
+  // The window's emblem at both sizes, for the window manager's title bar and task bar: each
+  // entry its width, height and straight ARGB rows, some of them opaque.
+  std::vector<std::pair<uint32_t, uint32_t>> sizes;
+  bool opaque = true;
+  EXPECT_TRUE(Eventually([&] {
+    std::vector<uint32_t> icon = display_.Cardinals(x, "_NET_WM_ICON");
+    sizes.clear();
+    opaque = true;
+    for (size_t at = 0; at + 2 <= icon.size();) {
+      const uint32_t width = icon[at];
+      const uint32_t height = icon[at + 1];
+      const size_t count = static_cast<size_t>(width) * height;
+      if (count == 0 || at + 2 + count > icon.size()) return false;
+      sizes.emplace_back(width, height);
+      opaque = opaque && std::any_of(icon.begin() + at + 2, icon.begin() + at + 2 + count,
+                                     [](uint32_t pixel) { return (pixel >> 24) == 0xFF; });
+      at += 2 + count;
+    }
+    return sizes.size() == 2;
+  })) << sizes.size() << " icons on the X window";
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)},
+      {GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)}};
+  EXPECT_EQ(sizes, expected);
+  EXPECT_TRUE(opaque) << "each icon shows the emblem";
 }
 
 TEST_F(X11DisplayTest, AClickOnTheMainButtonStartsTheInstall) {

@@ -129,6 +129,22 @@ bool XDisplay::HandleOf(xcb_window_t window, uint64_t& handle) {
   return found;
 }
 
+std::vector<uint32_t> XDisplay::Cardinals(xcb_window_t window, const char* property) {
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(property)), property), nullptr);
+  std::vector<uint32_t> values;
+  if (!atom) return values;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection_, xcb_get_property(connection_, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1u << 20), nullptr);
+  free(atom);
+  if (reply && reply->format == 32) {
+    auto* data = static_cast<uint32_t*>(xcb_get_property_value(reply));
+    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+  }
+  free(reply);
+  return values;
+}
+
 xcb_window_t XDisplay::FindIn(xcb_window_t parent, uint64_t handle) {
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, parent), nullptr);
   if (!tree) return 0;

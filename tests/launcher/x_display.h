@@ -32,6 +32,8 @@ class XDisplay {
   // Where the X window lies on the root window; whether it is mapped.
   RECT PlaceOf(xcb_window_t window);
   bool Mapped(xcb_window_t window);
+  // The window's property of 32-bit CARDINALs; empty when it has none.
+  std::vector<uint32_t> Cardinals(xcb_window_t window, const char* property);
   // The root window's pixels in the rectangle (0x00RRGGBB, top row first).
   std::vector<uint32_t> Screen(const RECT& rect);
   // The root window's children (and their frames' clients) from the bottom up.
