@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace platform::display {
 
 // The environment variable that keeps the desktop headless even where there is a display.
@@ -31,5 +33,13 @@ void NoteCursorChanged();
 // presenter asks it to, and lets the desktop's button go up): the desktop then runs none of its
 // own, and follows where the window manager puts the window.
 bool NoteFrameDrag(HWND window, int hit);
+
+// The program put text on its clipboard: the display's CLIPBOARD selection offers it to other
+// applications (as UTF8_STRING, TEXT and the TARGETS list) until one of them takes it over.
+void NoteClipboardText(const std::wstring& text);
+// The text another application of the display offers on CLIPBOARD, with Windows line ends.
+// False at once when there is no display or no other application owns CLIPBOARD; false too
+// when its answer does not come within a bound.
+bool ForeignClipboardText(std::wstring& text);
 
 }  // namespace platform::display

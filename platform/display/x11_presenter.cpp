@@ -17,12 +17,15 @@
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +70,10 @@ constexpr CursorGlyph kCursorGlyphs[] = {
     {L"sizeall", 52},   {L"no", 24},        {L"hand", 60},    {L"help", 92},
 };
 constexpr uint16_t kArrowGlyph = 68;
+// The longest a program waits for another application's clipboard text.
+constexpr std::chrono::seconds kClipboardBound{2};
+// The property of the presenter's own window that another application's text is put in.
+constexpr const char* kClipboardProperty = "_CORVANTH_CLIPBOARD";
 
 // What notifiers hand the presenter thread.
 struct Mailbox {
@@ -80,6 +87,14 @@ struct Mailbox {
   std::vector<Drag> drags;
   bool windowManagerMoves = false;
   std::vector<HWND> mapped;  // windows whose X window is mapped
+  bool gone = false;         // no display: the connection failed or broke
+  // The clipboard: text to offer on CLIPBOARD (UTF-8), and asks for another application's.
+  std::optional<std::string> offer;
+  int fetchesAsked = 0;
+  int fetchesAnswered = 0;
+  bool fetchFound = false;
+  std::string fetched;
+  std::condition_variable answered;
 };
 
 Mailbox& TheMailbox() {
@@ -130,6 +145,8 @@ struct XWindow {
   std::deque<RECT> requested;    // places asked of the server, not yet confirmed
 };
 
+void NoteGone();
+
 class Presenter {
  public:
   bool Connect();
@@ -160,6 +177,10 @@ class Presenter {
   void Key(xcb_keycode_t code, bool down);
   void Configured(const xcb_configure_notify_event_t& event);
   void Focus(xcb_window_t id, bool in, uint8_t mode, uint8_t detail);
+  void HandleClipboard();
+  void AnswerFetch(bool found, std::string text);
+  void Fetched(const xcb_selection_notify_event_t& event);
+  void Requested(const xcb_selection_request_event_t& event);
 
   xcb_connection_t* connection_ = nullptr;
   xcb_screen_t* screen_ = nullptr;
@@ -183,6 +204,9 @@ class Presenter {
   int16_t pressRootX_ = 0;
   int16_t pressRootY_ = 0;
   uint32_t buttonsDown_ = 0;  // X buttons 1-3 the desktop was told are down
+  xcb_window_t clipboardWindow_ = 0;  // owns CLIPBOARD for the program, receives others' text
+  std::string offered_;               // UTF-8
+  int fetching_ = 0;                  // the ask whose answer is awaited; 0 for none
 };
 
 xcb_atom_t Presenter::Atom(const char* name) {
@@ -234,6 +258,11 @@ bool Presenter::Connect() {
   const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
   shapeAvailable_ = shape && shape->present;
   ReadWindowManager();
+
+  clipboardWindow_ = xcb_generate_id(connection_);
+  const uint32_t noEvents = 0;
+  xcb_create_window(connection_, XCB_COPY_FROM_PARENT, clipboardWindow_, screen_->root, -1, -1, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &noEvents);
 
   cursorFont_ = xcb_generate_id(connection_);
   xcb_open_font(connection_, cursorFont_, 6, "cursor");
@@ -724,6 +753,93 @@ void Presenter::Focus(xcb_window_t id, bool in, uint8_t mode, uint8_t detail) {
   if (focused_ == window) focused_ = nullptr;
 }
 
+// The program's text goes up as CLIPBOARD; a program's read asks the application that owns it.
+void Presenter::HandleClipboard() {
+  std::optional<std::string> offer;
+  int asked;
+  {
+    std::lock_guard<std::mutex> guard(TheMailbox().lock);
+    offer.swap(TheMailbox().offer);
+    asked = TheMailbox().fetchesAsked > TheMailbox().fetchesAnswered ? TheMailbox().fetchesAsked : 0;
+  }
+  if (offer) {
+    offered_ = std::move(*offer);
+    xcb_set_selection_owner(connection_, clipboardWindow_, Atom("CLIPBOARD"), XCB_CURRENT_TIME);
+  }
+  if (!asked || asked == fetching_) return;
+  xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+      connection_, xcb_get_selection_owner(connection_, Atom("CLIPBOARD")), nullptr);
+  const bool foreign = owner && owner->owner != XCB_NONE && owner->owner != clipboardWindow_;
+  free(owner);
+  fetching_ = asked;
+  if (!foreign) {
+    AnswerFetch(false, {});
+    return;
+  }
+  xcb_convert_selection(connection_, clipboardWindow_, Atom("CLIPBOARD"), Atom("UTF8_STRING"),
+                        Atom(kClipboardProperty), XCB_CURRENT_TIME);
+}
+
+void Presenter::AnswerFetch(bool found, std::string text) {
+  Mailbox& mailbox = TheMailbox();
+  {
+    std::lock_guard<std::mutex> guard(mailbox.lock);
+    mailbox.fetchesAnswered = std::max(mailbox.fetchesAnswered, fetching_);
+    mailbox.fetchFound = found;
+    mailbox.fetched = std::move(text);
+  }
+  fetching_ = 0;
+  mailbox.answered.notify_all();
+  HandleClipboard();  // an ask that came meanwhile
+}
+
+// The owner of CLIPBOARD answered: its text is in our property, or it had none to give. Text
+// too big to come at once (INCR) is not taken.
+void Presenter::Fetched(const xcb_selection_notify_event_t& event) {
+  if (event.requestor != clipboardWindow_ || !fetching_) return;
+  if (event.property == XCB_NONE) {
+    AnswerFetch(false, {});
+    return;
+  }
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection_, xcb_get_property(connection_, 1, clipboardWindow_, event.property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 24),
+      nullptr);
+  const bool text = reply && reply->format == 8 &&
+                    (reply->type == Atom("UTF8_STRING") || reply->type == XCB_ATOM_STRING || reply->type == Atom("TEXT"));
+  std::string bytes;
+  if (text) {
+    const char* value = static_cast<const char*>(xcb_get_property_value(reply));
+    bytes.assign(value, value + xcb_get_property_value_length(reply));
+  }
+  free(reply);
+  AnswerFetch(text, std::move(bytes));
+}
+
+// Another application asks for the program's text: the list of forms it comes in, or the text.
+void Presenter::Requested(const xcb_selection_request_event_t& event) {
+  xcb_selection_notify_event_t answer = {};
+  answer.response_type = XCB_SELECTION_NOTIFY;
+  answer.time = event.time;
+  answer.requestor = event.requestor;
+  answer.selection = event.selection;
+  answer.target = event.target;
+  answer.property = XCB_NONE;
+  const xcb_atom_t property = event.property != XCB_NONE ? event.property : event.target;  // obsolete clients
+  if (event.owner == clipboardWindow_ && event.selection == Atom("CLIPBOARD")) {
+    if (event.target == Atom("TARGETS")) {
+      const xcb_atom_t targets[] = {Atom("TARGETS"), Atom("UTF8_STRING"), Atom("TEXT")};
+      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, event.requestor, property, XCB_ATOM_ATOM, 32, 3,
+                          targets);
+      answer.property = property;
+    } else if (event.target == Atom("UTF8_STRING") || event.target == Atom("TEXT")) {
+      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, event.requestor, property, Atom("UTF8_STRING"), 8,
+                          static_cast<uint32_t>(offered_.size()), offered_.data());
+      answer.property = property;
+    }
+  }
+  xcb_send_event(connection_, 0, event.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&answer));
+}
+
 void Presenter::HandleEvent(xcb_generic_event_t* event) {
   switch (event->response_type & 0x7F) {
     case XCB_EXPOSE: {
@@ -794,7 +910,13 @@ void Presenter::HandleEvent(xcb_generic_event_t* event) {
       break;
     }
     case XCB_PROPERTY_NOTIFY:
-      ReadWindowManager();
+      if (reinterpret_cast<xcb_property_notify_event_t*>(event)->window == screen_->root) ReadWindowManager();
+      break;
+    case XCB_SELECTION_REQUEST:
+      Requested(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+      break;
+    case XCB_SELECTION_NOTIFY:
+      Fetched(*reinterpret_cast<xcb_selection_notify_event_t*>(event));
       break;
     default:
       break;
@@ -806,6 +928,7 @@ void Presenter::Run() {
   const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_change_window_attributes(connection_, screen_->root, XCB_CW_EVENT_MASK, &rootEvents);
   Reconcile();
+  HandleClipboard();
   const int wake = TheMailbox().wake;
   for (;;) {
     pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wake, POLLIN, 0}};
@@ -816,6 +939,7 @@ void Presenter::Run() {
         // Nothing to read: another wake-up took it.
       }
       Reconcile();
+      HandleClipboard();
     }
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
       HandleEvent(event);
@@ -824,9 +948,19 @@ void Presenter::Run() {
     xcb_flush(connection_);
     if (xcb_connection_has_error(connection_)) {
       std::fprintf(stderr, "platform: the display went away; the windows stay headless\n");
+      NoteGone();
       return;
     }
   }
+}
+
+// No display any more: nobody waits for its clipboard.
+void NoteGone() {
+  {
+    std::lock_guard<std::mutex> guard(TheMailbox().lock);
+    TheMailbox().gone = true;
+  }
+  TheMailbox().answered.notify_all();
 }
 
 // Starts the presenter thread the first time the desktop has news, when there is a display
@@ -842,7 +976,11 @@ bool Started() {
     // The connection is made on the presenter's thread: a note may come under the kernel lock.
     std::thread([] {
       auto* presenter = new Presenter;  // lives as long as the process
-      if (presenter->Connect()) presenter->Run();
+      if (presenter->Connect()) {
+        presenter->Run();
+      } else {
+        NoteGone();
+      }
     }).detach();
     return true;
   }();
@@ -871,6 +1009,47 @@ bool NoteFrameDrag(HWND window, int hit) {
     mailbox.drags.push_back(Mailbox::Drag{window, hit});
   }
   Wake();
+  return true;
+}
+
+}  // namespace platform::display
+
+namespace platform::display {
+
+void NoteClipboardText(const std::wstring& text) {
+  if (!Started()) return;
+  // X applications end lines with a line feed alone.
+  std::wstring lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')) lines.push_back(text[i]);
+  }
+  {
+    std::lock_guard<std::mutex> guard(TheMailbox().lock);
+    TheMailbox().offer = Utf8FromWide(lines);
+  }
+  Wake();
+}
+
+bool ForeignClipboardText(std::wstring& text) {
+  if (!Started()) return false;
+  Mailbox& mailbox = TheMailbox();
+  std::unique_lock<std::mutex> lock(mailbox.lock);
+  if (mailbox.gone) return false;
+  const int ticket = ++mailbox.fetchesAsked;
+  lock.unlock();
+  Wake();
+  lock.lock();
+  if (!mailbox.answered.wait_for(lock, kClipboardBound,
+                                 [&] { return mailbox.fetchesAnswered >= ticket || mailbox.gone; }) ||
+      mailbox.fetchesAnswered < ticket || !mailbox.fetchFound) {
+    return false;
+  }
+  std::wstring lines = WideFromUtf8(mailbox.fetched);
+  text.clear();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == L'\n' && (i == 0 || lines[i - 1] != L'\r')) text.push_back(L'\r');
+    text.push_back(lines[i]);
+  }
   return true;
 }
 

@@ -1,6 +1,10 @@
 // The clipboard: an in-process store of global memory blocks by format. One thread at a time
 // holds it open; EmptyClipboard makes the opener's window the owner and frees every format's
 // block; SetClipboardData takes a block over, freeing the one it replaces.
+//
+// Where a display shows the windows, its CLIPBOARD is the same clipboard: text the program
+// sets is offered to the display's other applications, and the program reads the text another
+// application has put there since.
 #include <windows.h>
 
 #include <cwctype>
@@ -8,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/display/presenter.h"
 
 namespace {
 
@@ -28,6 +33,28 @@ Clipboard& TheClipboard() {
 }
 
 bool OpenedHere(const Clipboard& clipboard) { return clipboard.openThread == GetCurrentThreadId(); }
+
+// The text of a CF_UNICODETEXT block, up to its terminator or its end.
+std::wstring BlockText(HANDLE memory) {
+  std::wstring text;
+  const auto* units = static_cast<const wchar_t*>(GlobalLock(memory));
+  if (!units) return text;
+  const size_t count = GlobalSize(memory) / sizeof(wchar_t);
+  for (size_t i = 0; i < count && units[i]; ++i) text.push_back(units[i]);
+  GlobalUnlock(memory);
+  return text;
+}
+
+// A CF_UNICODETEXT block of the text; null when there is no memory for it.
+HGLOBAL TextBlock(const std::wstring& text) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  if (auto* units = static_cast<wchar_t*>(memory ? GlobalLock(memory) : nullptr)) {
+    text.copy(units, text.size());
+    units[text.size()] = 0;
+    GlobalUnlock(memory);
+  }
+  return memory;
+}
 
 }  // namespace
 
@@ -70,10 +97,24 @@ BOOL WINAPI EmptyClipboard() {
 
 HANDLE WINAPI GetClipboardData(UINT format) {
   Clipboard& clipboard = TheClipboard();
-  std::lock_guard guard(clipboard.lock);
+  std::unique_lock guard(clipboard.lock);
   if (!OpenedHere(clipboard)) {
     SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
     return nullptr;
+  }
+  // Another application of the display owns the text now: it replaces ours. Asked without the
+  // lock (the answer may take a while); the opener keeps the clipboard meanwhile.
+  std::wstring foreign;
+  if (format == CF_UNICODETEXT) {
+    guard.unlock();
+    const bool found = platform::display::ForeignClipboardText(foreign);
+    guard.lock();
+    if (HGLOBAL memory = found ? TextBlock(foreign) : nullptr) {
+      for (auto& [held, block] : clipboard.formats) GlobalFree(block);
+      clipboard.formats.clear();
+      clipboard.formats[CF_UNICODETEXT] = memory;
+      clipboard.owner = nullptr;
+    }
   }
   auto found = clipboard.formats.find(format);
   return found == clipboard.formats.end() ? nullptr : found->second;
@@ -91,6 +132,7 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE memory) {
     GlobalFree(place->second);
     place->second = memory;
   }
+  if (format == CF_UNICODETEXT) platform::display::NoteClipboardText(BlockText(memory));
   return memory;
 }
 

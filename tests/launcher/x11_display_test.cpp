@@ -441,3 +441,44 @@ TEST_F(X11DisplayTest, ACaptionDragThroughTheWindowManagerMovesTheWindow) {
 }
 
 }  // namespace
+
+// Output of a shell command, run on the display by a process that is not headless.
+std::string OnDisplay(const XDisplay& display, const std::string& command) {
+  const std::string line = "env -u " + std::string(platform::display::kHeadlessVariable) + " DISPLAY=" +
+                           display.name() + " " + command + " 2>/dev/null";
+  std::string output;
+  if (FILE* pipe = popen(line.c_str(), "r")) {
+    char buffer[256];
+    while (size_t got = std::fread(buffer, 1, sizeof(buffer), pipe)) output.append(buffer, got);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// The program's clipboard is the display's CLIPBOARD: text it sets reaches another application
+// (xclip), and text another application sets reaches the program, line ends translated both ways.
+TEST_F(X11DisplayTest, TheClipboardIsSharedWithTheDisplaysOtherApplications) {
+  if (std::system("command -v xclip >/dev/null") != 0) GTEST_SKIP() << "no xclip";
+  const std::string peer = "'" + testsupport::BinDir() + "/window_peer'";
+  const std::string stop = testsupport::TestDir() + "/stop";
+  const std::string ours = "Corvanth \xE0\xB8\x82\xE0\xB8\xAD\n\xE6\x97\xA5\xE6\x9C\xAC";  // Thai, Japanese
+  ASSERT_EQ(OnDisplay(display_, peer + " clipboard-set '" + ours + "' '" + stop + "' >/dev/null & echo started"),
+            "started\n");
+  std::string seen;
+  EXPECT_TRUE(Eventually([&] {
+    seen = OnDisplay(display_, "xclip -o -selection clipboard -t UTF8_STRING");
+    return seen == ours;
+  })) << "xclip reads \"" << seen << "\"";
+  EXPECT_NE(OnDisplay(display_, "xclip -o -selection clipboard -t TARGETS").find("UTF8_STRING"), std::string::npos);
+  WriteFileBytes(stop, "");
+
+  // Another application's text, served twice: once to see it is up, once to the program.
+  const std::string theirs = "from X\nsecond line";
+  WriteFileBytes(testsupport::TestDir() + "/theirs", theirs);
+  ASSERT_EQ(std::system(("DISPLAY=" + display_.name() + " timeout 60 xclip -quiet -l 2 -i -selection clipboard '" +
+                         testsupport::TestDir() + "/theirs' >/dev/null 2>&1 &")
+                            .c_str()),
+            0);
+  EXPECT_TRUE(Eventually([&] { return OnDisplay(display_, "xclip -o -selection clipboard") == theirs; }));
+  EXPECT_EQ(OnDisplay(display_, peer + " clipboard-get"), "from X\r\nsecond line");
+}

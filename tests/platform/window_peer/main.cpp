@@ -9,11 +9,19 @@
 // Closing the window ends the process.
 //   window_peer delete-self: no window; asks the shell's command processor to delete the
 //                            program's own file ("cmd.exe /c del /q") and ends at once.
+//   window_peer clipboard-set TEXT STOP: no window; puts the text (UTF-8; "\n" becomes a line
+//                            end) on the clipboard as CF_UNICODETEXT, prints "set", and lives
+//                            until the file STOP exists (at most a minute).
+//   window_peer clipboard-get: prints the clipboard's CF_UNICODETEXT as UTF-8 ("none" when it
+//                            has none).
 #include <shellapi.h>
 #include <unistd.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,6 +66,34 @@ int main(int argc, char** argv) {
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     const std::wstring command = L"/c del /q \"" + std::wstring(self) + L"\"";
     ShellExecuteW(nullptr, L"open", L"cmd.exe", command.c_str(), nullptr, SW_HIDE);
+    return 0;
+  }
+  if (argc > 3 && std::string(argv[1]) == "clipboard-set") {
+    std::wstring text;
+    for (wchar_t unit : platform::WideFromUtf8(argv[2])) {
+      if (unit == L'\n') text.push_back(L'\r');
+      text.push_back(unit);
+    }
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    auto* units = static_cast<wchar_t*>(GlobalLock(memory));
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, units);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(nullptr) || !EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, memory)) return 1;
+    CloseClipboard();
+    std::printf("set\n");
+    std::fflush(stdout);
+    for (int i = 0; i < 600 && !std::filesystem::exists(argv[3]); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "clipboard-get") {
+    if (!OpenClipboard(nullptr)) return 1;
+    HANDLE memory = GetClipboardData(CF_UNICODETEXT);
+    const auto* units = memory ? static_cast<const wchar_t*>(GlobalLock(memory)) : nullptr;
+    std::printf("%s", units ? platform::Utf8FromWide(units).c_str() : "none");
+    if (units) GlobalUnlock(memory);
+    CloseClipboard();
     return 0;
   }
   std::wstring title = platform::WideFromUtf8(argc > 1 ? argv[1] : "Peer");
