@@ -39,11 +39,26 @@ bool HasMainWindowFrame(const fs::path& folder) {
   return false;
 }
 
+// The folder of this benchmark process's runs. The kept session lives in it from repetition to
+// repetition (each repetition is a call of the benchmark function), so it is removed only when
+// the process ends.
+const fs::path& Root() {
+  static const struct Folder {
+    fs::path path = fs::temp_directory_path() / ("corvanth-launcher-start-" + std::to_string(getpid()));
+    ~Folder() {
+      std::error_code error;
+      fs::remove_all(path, error);
+    }
+  } folder;
+  return folder.path;
+}
+
 void BM_LauncherStartToFirstFrame(benchmark::State& state) {
-  const fs::path root = fs::temp_directory_path() / ("corvanth-launcher-start-" + std::to_string(getpid()));
+  const fs::path& root = Root();
   int run = 0;
   for (auto _ : state) {
     const fs::path work = root / std::to_string(run++);
+    fs::remove_all(work);
     fs::create_directories(work / "save");
     const fs::path session = state.range(0) ? root / "session" : work / "session";
     fs::create_directories(session);
@@ -88,8 +103,8 @@ void BM_LauncherStartToFirstFrame(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    fs::remove_all(work);
   }
-  fs::remove_all(root);
 }
 BENCHMARK(BM_LauncherStartToFirstFrame)
     ->Arg(0)

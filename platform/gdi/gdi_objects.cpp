@@ -253,6 +253,37 @@ cairo_region_t* RoundRectRegion(int left, int top, int right, int bottom, int el
 
 namespace {
 std::atomic<int> fontGeneration{0};
+
+std::string FirstFamilyOf(const FcPattern* pattern) {
+  FcChar8* value = nullptr;
+  if (FcPatternGetString(pattern, FC_FAMILY, 0, &value) != FcResultMatch) return std::string();
+  return reinterpret_cast<char*>(value);
+}
+
+// The first family name of the first face in a font file. A file added to fontconfig's
+// application fonts was scanned then, so its face is taken from there: scanning a font
+// collection again means opening it and reading the character map of its first face, which
+// for the CJK collections costs milliseconds per name resolved.
+std::string FirstFamilyOfFontFile(const std::string& file) {
+  if (FcFontSet* added = FcConfigGetFonts(nullptr, FcSetApplication)) {
+    // The newest entry first: a file replaced and added again keeps its old entry too.
+    for (int i = added->nfont - 1; i >= 0; --i) {
+      FcChar8* path = nullptr;
+      int index = -1;
+      if (FcPatternGetString(added->fonts[i], FC_FILE, 0, &path) == FcResultMatch &&
+          FcPatternGetInteger(added->fonts[i], FC_INDEX, 0, &index) == FcResultMatch && index == 0 &&
+          file == reinterpret_cast<char*>(path)) {
+        return FirstFamilyOf(added->fonts[i]);
+      }
+    }
+  }
+  int count = 0;
+  FcPattern* query = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count);
+  if (!query) return std::string();
+  std::string family = FirstFamilyOf(query);
+  FcPatternDestroy(query);
+  return family;
+}
 }  // namespace
 
 int FontGeneration() { return fontGeneration.load(); }
@@ -272,14 +303,7 @@ std::string ResolveFontFamily(const std::wstring& face) {
   std::string family;
   const std::string name = Utf8FromWide(face);
   const std::string file = InstalledFontFileForFace(face);
-  if (!file.empty()) {
-    int count = 0;
-    if (FcPattern* query = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count)) {
-      FcChar8* value = nullptr;
-      if (FcPatternGetString(query, FC_FAMILY, 0, &value) == FcResultMatch) family = reinterpret_cast<char*>(value);
-      FcPatternDestroy(query);
-    }
-  }
+  if (!file.empty()) family = FirstFamilyOfFontFile(file);
   static const char* const kGenericFamilies[] = {"sans-serif", "serif", "monospace", "sans", "mono"};
   for (const char* generic : kGenericFamilies) {
     if (family.empty() && strcasecmp(name.c_str(), generic) == 0) family = name;
