@@ -101,10 +101,7 @@ class MainFormTest : public testing::Test {
   // Lets the timers (fades, the close's delay) run for a while on the manual clock, and the UI
   // thread handle what they posted.
   void Settle(int frames = 40) {
-    for (int frame = 0; frame < frames; ++frame) {
-      clock_.Advance(std::chrono::milliseconds(16));
-      ui_.RunAndWait([] { ui::TimerService::Instance().Poll(); });
-    }
+    ui_.RunFrames(clock_, frames);
   }
 
   void Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { SendMessageW(window_, message, wParam, lParam); }

@@ -133,10 +133,7 @@ class MainPagesTest : public testing::Test {
     Settle();
   }
   void Settle(int frames = 40) {
-    for (int frame = 0; frame < frames; ++frame) {
-      clock_.Advance(std::chrono::milliseconds(16));
-      ui_.RunAndWait([] { ui::TimerService::Instance().Poll(); });
-    }
+    ui_.RunFrames(clock_, frames);
   }
   std::wstring Text(const wchar_t* name) {
     std::wstring text;

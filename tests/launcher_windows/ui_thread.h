@@ -4,10 +4,13 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
+#include "platform/testing/clock.h"
 #include "tests/support/registered_thread.h"
+#include "ui/core/timer_service.h"
 
 namespace windowstest {
 
@@ -24,6 +27,15 @@ class UiThread : public testsupport::RegisteredThread {
   // Whether the loop ended by itself (a quit message) within a generous bound.
   bool LoopEnded() { return WaitForSingleObject(loopEnded_, 60000) == WAIT_OBJECT_0; }
   bool LoopEndedNow() const { return WaitForSingleObject(loopEnded_, 0) == WAIT_OBJECT_0; }
+
+  // Moves the manual clock on in frames of 16 ms, the loop polling its timers after each:
+  // fades, animations and delays run as they would on screen.
+  void RunFrames(platform::testing::ManualClock& clock, int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      clock.Advance(std::chrono::milliseconds(16));
+      RunAndWait([] { ui::TimerService::Instance().Poll(); });
+    }
+  }
 
   // Runs `work` on the loop and waits until it has run, or until the loop has ended (a loop
   // that may quit at any moment, where waiting for the work alone could wait for ever, or that
