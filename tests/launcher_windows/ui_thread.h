@@ -35,6 +35,16 @@ class UiThread : public testsupport::RegisteredThread {
       clock.Advance(std::chrono::milliseconds(16));
       RunAndWait([] { ui::TimerService::Instance().Poll(); });
     }
+    // The loop takes one window message a pass: what the timers posted (a close, a repaint)
+    // is handled before the test looks.
+    for (int pass = 0; pass < 1000; ++pass) {
+      bool queued = false;
+      RunAndWait([&queued] {
+        MSG message;
+        queued = PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) != FALSE;
+      });
+      if (!queued) break;
+    }
   }
 
   // Runs `work` on the loop and waits until it has run, or until the loop has ended (a loop
