@@ -23,6 +23,10 @@ constexpr const char* kHeadlessVariable = "CORVANTH_HEADLESS";
 // handle's low and high 32 bits).
 constexpr const char* kWindowHandleProperty = "_CORVANTH_WINDOW";
 
+// Whether this process shows its windows on a display (there is one, and the desktop was not
+// told to stay headless).
+bool Presenting();
+
 // Something a person sees of a top-level window changed: its pixels, place, size, visibility,
 // stacking, title, or it went away.
 void NoteWindowsChanged();
@@ -39,7 +43,15 @@ bool NoteFrameDrag(HWND window, int hit);
 void NoteClipboardText(const std::wstring& text);
 // The text another application of the display offers on CLIPBOARD, with Windows line ends.
 // False at once when there is no display or no other application owns CLIPBOARD; false too
-// when its answer does not come within a bound.
+// when its answer (or the next piece of a big text that comes in pieces) does not come within a
+// bound.
 bool ForeignClipboardText(std::wstring& text);
+
+// The display's screen, for the desktop's one monitor: its area and its work area (what the
+// window manager leaves free, _NET_WORKAREA, else the whole screen). Read from the display the
+// first time it is asked for and followed afterwards (a screen resized by RandR, a window
+// manager that reserves a panel). False when the desktop is headless or the display cannot be
+// reached: the desktop then keeps its own monitor.
+bool ScreenLayout(RECT& area, RECT& work);
 
 }  // namespace platform::display

@@ -93,6 +93,7 @@ struct Mailbox {
   int fetchesAsked = 0;
   int fetchesAnswered = 0;
   bool fetchFound = false;
+  int piecesFetched = 0;  // pieces of texts that come in pieces, so far
   std::string fetched;
   std::condition_variable answered;
 };
@@ -181,6 +182,8 @@ class Presenter {
   void AnswerFetch(bool found, std::string text);
   void Fetched(const xcb_selection_notify_event_t& event);
   void Requested(const xcb_selection_request_event_t& event);
+  void FetchedPiece(const xcb_property_notify_event_t& event);
+  void RootChanged();
 
   xcb_connection_t* connection_ = nullptr;
   xcb_screen_t* screen_ = nullptr;
@@ -207,7 +210,74 @@ class Presenter {
   xcb_window_t clipboardWindow_ = 0;  // owns CLIPBOARD for the program, receives others' text
   std::string offered_;               // UTF-8
   int fetching_ = 0;                  // the ask whose answer is awaited; 0 for none
+  bool incremental_ = false;          // the answer comes in pieces (INCR), gathered here
+  std::string pieces_;
 };
+
+// The screen as the desktop's monitor sees it; `known` once the display told its size.
+struct Screen {
+  std::mutex lock;
+  bool known = false;
+  RECT area = {};
+  RECT work = {};
+};
+
+Screen& TheScreen() {
+  static auto* screen = new Screen;
+  return *screen;
+}
+
+xcb_atom_t ExistingAtom(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  free(reply);
+  return atom;
+}
+
+// The root window's size now, and the work area of the current desktop the window manager
+// publishes (kept within the screen; the whole screen when there is none).
+void ReadScreen(xcb_connection_t* connection, xcb_window_t root) {
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr);
+  if (!geometry) return;
+  const RECT area{0, 0, geometry->width, geometry->height};
+  free(geometry);
+  RECT work = area;
+  const xcb_atom_t workArea = ExistingAtom(connection, "_NET_WORKAREA");
+  if (workArea != XCB_ATOM_NONE) {
+    uint32_t desktop = 0;
+    const xcb_atom_t current = ExistingAtom(connection, "_NET_CURRENT_DESKTOP");
+    if (current != XCB_ATOM_NONE) {
+      xcb_get_property_reply_t* reply = xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, root, current, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+      if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4) {
+        desktop = *static_cast<uint32_t*>(xcb_get_property_value(reply));
+      }
+      free(reply);
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, workArea, XCB_ATOM_CARDINAL, 0, 4096), nullptr);
+    if (reply && reply->format == 32) {
+      const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+      const size_t count = static_cast<size_t>(xcb_get_property_value_length(reply)) / 4;
+      if (count >= 4) {
+        const size_t at = (static_cast<size_t>(desktop) + 1) * 4 <= count ? desktop * 4 : 0;
+        const RECT published{static_cast<LONG>(values[at]), static_cast<LONG>(values[at + 1]),
+                             static_cast<LONG>(values[at] + values[at + 2]),
+                             static_cast<LONG>(values[at + 1] + values[at + 3])};
+        const RECT within = user::Intersection(published, area);
+        if (!user::IsEmptyRect(within)) work = within;
+      }
+    }
+    free(reply);
+  }
+  Screen& screen = TheScreen();
+  std::lock_guard<std::mutex> guard(screen.lock);
+  screen.known = !user::IsEmptyRect(area);
+  screen.area = area;
+  screen.work = work;
+}
 
 xcb_atom_t Presenter::Atom(const char* name) {
   auto it = atoms_.find(name);
@@ -260,9 +330,10 @@ bool Presenter::Connect() {
   ReadWindowManager();
 
   clipboardWindow_ = xcb_generate_id(connection_);
-  const uint32_t noEvents = 0;
+  // Its property changes bring the pieces of a text that comes in pieces.
+  const uint32_t clipboardEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_create_window(connection_, XCB_COPY_FROM_PARENT, clipboardWindow_, screen_->root, -1, -1, 1, 1, 0,
-                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &noEvents);
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &clipboardEvents);
 
   cursorFont_ = xcb_generate_id(connection_);
   xcb_open_font(connection_, cursorFont_, 6, "cursor");
@@ -793,10 +864,11 @@ void Presenter::AnswerFetch(bool found, std::string text) {
   HandleClipboard();  // an ask that came meanwhile
 }
 
-// The owner of CLIPBOARD answered: its text is in our property, or it had none to give. Text
-// too big to come at once (INCR) is not taken.
+// The owner of CLIPBOARD answered: its text is in our property, or it had none to give, or
+// the text is too big to come at once (INCR): deleting the property asks for the first piece.
 void Presenter::Fetched(const xcb_selection_notify_event_t& event) {
   if (event.requestor != clipboardWindow_ || !fetching_) return;
+  incremental_ = false;
   if (event.property == XCB_NONE) {
     AnswerFetch(false, {});
     return;
@@ -804,6 +876,13 @@ void Presenter::Fetched(const xcb_selection_notify_event_t& event) {
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
       connection_, xcb_get_property(connection_, 1, clipboardWindow_, event.property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 24),
       nullptr);
+  if (reply && reply->type == Atom("INCR")) {
+    free(reply);
+    incremental_ = true;
+    pieces_.clear();
+    xcb_flush(connection_);
+    return;
+  }
   const bool text = reply && reply->format == 8 &&
                     (reply->type == Atom("UTF8_STRING") || reply->type == XCB_ATOM_STRING || reply->type == Atom("TEXT"));
   std::string bytes;
@@ -813,6 +892,42 @@ void Presenter::Fetched(const xcb_selection_notify_event_t& event) {
   }
   free(reply);
   AnswerFetch(text, std::move(bytes));
+}
+
+// A piece of a text that comes in pieces: each new value of the property is the next one,
+// taken (and deleted, which asks for the next) as it comes; an empty one ends the text.
+void Presenter::FetchedPiece(const xcb_property_notify_event_t& event) {
+  if (!incremental_ || !fetching_ || event.atom != Atom(kClipboardProperty) ||
+      event.state != XCB_PROPERTY_NEW_VALUE) {
+    return;
+  }
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection_, xcb_get_property(connection_, 1, clipboardWindow_, event.atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 24),
+      nullptr);
+  const bool text = reply && reply->format == 8 &&
+                    (reply->type == Atom("UTF8_STRING") || reply->type == XCB_ATOM_STRING || reply->type == Atom("TEXT"));
+  const int length = reply ? xcb_get_property_value_length(reply) : 0;
+  if (text && length > 0) {
+    const char* value = static_cast<const char*>(xcb_get_property_value(reply));
+    pieces_.append(value, value + length);
+  }
+  free(reply);
+  xcb_flush(connection_);
+  if (text && length > 0) {
+    std::lock_guard<std::mutex> guard(TheMailbox().lock);
+    ++TheMailbox().piecesFetched;  // still coming: the program waits on
+    return;
+  }
+  incremental_ = false;
+  std::string whole;
+  whole.swap(pieces_);
+  AnswerFetch(text, std::move(whole));
+}
+
+// The root window changed: a window manager came or went, or the screen's size or work area.
+void Presenter::RootChanged() {
+  ReadWindowManager();
+  ReadScreen(connection_, screen_->root);
 }
 
 // Another application asks for the program's text: the list of forms it comes in, or the text.
@@ -885,6 +1000,10 @@ void Presenter::HandleEvent(xcb_generic_event_t* event) {
       break;
     }
     case XCB_CONFIGURE_NOTIFY:
+      if (reinterpret_cast<xcb_configure_notify_event_t*>(event)->window == screen_->root) {
+        RootChanged();
+        break;
+      }
       Configured(*reinterpret_cast<xcb_configure_notify_event_t*>(event));
       break;
     case XCB_MAP_NOTIFY: {
@@ -909,9 +1028,12 @@ void Presenter::HandleEvent(xcb_generic_event_t* event) {
       }
       break;
     }
-    case XCB_PROPERTY_NOTIFY:
-      if (reinterpret_cast<xcb_property_notify_event_t*>(event)->window == screen_->root) ReadWindowManager();
+    case XCB_PROPERTY_NOTIFY: {
+      auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+      if (property->window == screen_->root) RootChanged();
+      if (property->window == clipboardWindow_) FetchedPiece(*property);
       break;
+    }
     case XCB_SELECTION_REQUEST:
       Requested(*reinterpret_cast<xcb_selection_request_event_t*>(event));
       break;
@@ -924,8 +1046,9 @@ void Presenter::HandleEvent(xcb_generic_event_t* event) {
 }
 
 void Presenter::Run() {
-  // A window manager that starts later announces itself on the root window.
-  const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  // A window manager that starts later announces itself on the root window, which also tells
+  // of a screen that changes its size.
+  const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   xcb_change_window_attributes(connection_, screen_->root, XCB_CW_EVENT_MASK, &rootEvents);
   Reconcile();
   HandleClipboard();
@@ -966,10 +1089,15 @@ void NoteGone() {
 // Starts the presenter thread the first time the desktop has news, when there is a display
 // and nobody asked for a headless desktop. Only writes to an eventfd afterwards, so notes are
 // cheap and may come from anywhere, under the kernel lock too.
+// Whether the process shows its windows on a display.
+bool Wanted() {
+  const char* display = std::getenv(kDisplayVariable);
+  return display && *display && !std::getenv(kHeadlessVariable);
+}
+
 bool Started() {
   static const bool started = [] {
-    const char* display = std::getenv(kDisplayVariable);
-    if (!display || !*display || std::getenv(kHeadlessVariable)) return false;
+    if (!Wanted()) return false;
     Mailbox& mailbox = TheMailbox();
     mailbox.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (mailbox.wake < 0) return false;
@@ -988,6 +1116,31 @@ bool Started() {
 }
 
 }  // namespace
+
+bool Presenting() { return Wanted(); }
+
+bool ScreenLayout(RECT& area, RECT& work) {
+  if (!Wanted()) return false;
+  // The first ask reads the screen on a connection of its own: the monitor is asked for before
+  // any window shows, so before the presenter's thread has a connection.
+  static std::once_flag firstRead;
+  std::call_once(firstRead, [] {
+    int number = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &number);
+    if (!xcb_connection_has_error(connection)) {
+      xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+      for (int i = 0; i < number && screens.rem; ++i) xcb_screen_next(&screens);
+      if (screens.rem) ReadScreen(connection, screens.data->root);
+    }
+    xcb_disconnect(connection);
+  });
+  Screen& screen = TheScreen();
+  std::lock_guard<std::mutex> guard(screen.lock);
+  if (!screen.known) return false;
+  area = screen.area;
+  work = screen.work;
+  return true;
+}
 
 void NoteWindowsChanged() {
   if (Started()) Wake();
@@ -1039,11 +1192,15 @@ bool ForeignClipboardText(std::wstring& text) {
   lock.unlock();
   Wake();
   lock.lock();
-  if (!mailbox.answered.wait_for(lock, kClipboardBound,
-                                 [&] { return mailbox.fetchesAnswered >= ticket || mailbox.gone; }) ||
-      mailbox.fetchesAnswered < ticket || !mailbox.fetchFound) {
-    return false;
+  // A text that comes in pieces may take longer as long as pieces keep coming.
+  for (int pieces = -1; pieces != mailbox.piecesFetched;) {
+    pieces = mailbox.piecesFetched;
+    if (mailbox.answered.wait_for(lock, kClipboardBound,
+                                  [&] { return mailbox.fetchesAnswered >= ticket || mailbox.gone; })) {
+      break;
+    }
   }
+  if (mailbox.fetchesAnswered < ticket || !mailbox.fetchFound) return false;
   std::wstring lines = WideFromUtf8(mailbox.fetched);
   text.clear();
   for (size_t i = 0; i < lines.size(); ++i) {

@@ -1,6 +1,7 @@
-// The shell's folder browser on the headless desktop: SHBrowseForFolderW shows nothing and
+// The shell's folder browser. On the headless desktop SHBrowseForFolderW shows nothing and
 // waits, as the real browser does, until the simulated user answers it (a folder, an item
-// without a file-system path, or cancel; platform/shell/folder_answers.h). Meanwhile it keeps
+// without a file-system path, or cancel; platform/shell/folder_answers.h). On a display it
+// shows the desktop's own folder dialog (platform/shell/folder_dialog.h). Meanwhile it keeps
 // the calling thread's messages flowing, and a WM_QUIT ends it as a cancel. The shell log
 // records each browser when it opens and when it closes.
 #include <objbase.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/shell/folder_answers.h"
+#include "platform/shell/folder_dialog.h"
 #include "platform/shell/shell_log.h"
 
 // The stand-in's item: whether it has a file-system path, and the path (NUL-terminated) after
@@ -57,6 +59,15 @@ bool QuitArrived() {
   return false;
 }
 
+// Waits for the simulated user's answer, keeping the thread's messages flowing.
+platform::FolderAnswer WaitForAnswer() {
+  for (;;) {
+    if (QuitArrived()) return {platform::kQuitAnswer, L""};
+    if (std::optional<platform::FolderAnswer> answer = platform::TakeFolderAnswer()) return *answer;
+    usleep(kAnswerPollMicroseconds);
+  }
+}
+
 }  // namespace
 
 PIDLIST_ABSOLUTE WINAPI SHBrowseForFolderW(LPBROWSEINFOW info) {
@@ -65,29 +76,20 @@ PIDLIST_ABSOLUTE WINAPI SHBrowseForFolderW(LPBROWSEINFOW info) {
     return nullptr;
   }
   const HWND owner = info->hwndOwner;
-  platform::AppendShellLog({platform::kFolderPickerOpenedKind,
-                            {OwnerField(owner), info->lpszTitle ? info->lpszTitle : L"", std::to_wstring(info->ulFlags)}});
-  for (;;) {
-    if (QuitArrived()) {
-      LogClosed(owner, platform::kQuitAnswer, L"");
-      return nullptr;
-    }
-    const std::optional<platform::FolderAnswer> answer = platform::TakeFolderAnswer();
-    if (!answer) {
-      usleep(kAnswerPollMicroseconds);
-      continue;
-    }
-    if (answer->kind == platform::kFolderAnswer) {
-      LogClosed(owner, answer->kind, answer->folder);
-      return MakeItem(answer->folder, true);
-    }
-    if (answer->kind == platform::kUnreadableAnswer) {
-      LogClosed(owner, answer->kind, L"");
-      return MakeItem(L"::{Network}", false);
-    }
-    LogClosed(owner, platform::kCancelAnswer, L"");
-    return nullptr;
+  const std::wstring title = info->lpszTitle ? info->lpszTitle : L"";
+  platform::AppendShellLog({platform::kFolderPickerOpenedKind, {OwnerField(owner), title, std::to_wstring(info->ulFlags)}});
+  const platform::FolderAnswer answer =
+      platform::shell::FolderDialogWanted() ? platform::shell::RunFolderDialog(owner, title) : WaitForAnswer();
+  if (answer.kind == platform::kFolderAnswer) {
+    LogClosed(owner, answer.kind, answer.folder);
+    return MakeItem(answer.folder, true);
   }
+  if (answer.kind == platform::kUnreadableAnswer) {
+    LogClosed(owner, answer.kind, L"");
+    return MakeItem(L"::{Network}", false);
+  }
+  LogClosed(owner, answer.kind == platform::kQuitAnswer ? platform::kQuitAnswer : platform::kCancelAnswer, L"");
+  return nullptr;
 }
 
 BOOL WINAPI SHGetPathFromIDListW(PCIDLIST_ABSOLUTE item, LPWSTR path) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/shell/folder_answers.h"
+#include "platform/shell/folder_dialog.h"
 #include "platform/shell/shell_log.h"
 
 namespace platform::testing {
@@ -25,6 +26,8 @@ void ChooseUnreadableItemInPicker() { QueueFolderAnswer({kUnreadableAnswer, L""}
 void CancelFolderPicker() { QueueFolderAnswer({kCancelAnswer, L""}); }
 
 void ClearFolderPickerAnswers() { ClearFolderAnswers(); }
+
+void ShowFolderDialogs(bool show) { shell::SetFolderDialogWanted(show); }
 
 std::vector<FolderPickerShown> FolderPickersShown() {
   std::vector<FolderPickerShown> pickers;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell/folder_dialog.h"
+
 namespace platform::testing {
 
 // The user chooses a folder (Windows form, as the browser hands it back).
@@ -19,6 +21,14 @@ void ChooseUnreadableItemInPicker();
 void CancelFolderPicker();
 // Drops answers that no browser has taken.
 void ClearFolderPickerAnswers();
+
+// The window class of the folder dialog the desktop draws itself on a display: a field with
+// the chosen folder's path, the list of the subfolders of the folder looked at, OK and Cancel.
+inline constexpr const wchar_t* kFolderDialogClassName = shell::kFolderDialogClass;
+// Browsers of this process show that dialog on the headless desktop too (true), for a test that
+// plays a person using it, or wait for answers only (false, the default). Answers queued above
+// end a shown dialog as well.
+void ShowFolderDialogs(bool show);
 
 struct FolderPickerShown {
   HWND owner = nullptr;

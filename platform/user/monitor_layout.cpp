@@ -9,6 +9,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/display/presenter.h"
 #include "platform/kernel/session.h"
 #include "platform/user/rects.h"
 
@@ -20,7 +21,11 @@ constexpr uintptr_t kFirstMonitorHandle = 0x10001;
 constexpr size_t kMaxMonitors = 16;
 
 std::vector<MonitorSpec> DefaultLayout() {
-  // One full-HD screen with the task bar along its bottom edge.
+  // On a display, its screen; headless, one full-HD screen with the task bar along its bottom
+  // edge.
+  RECT area = {};
+  RECT work = {};
+  if (display::ScreenLayout(area, work)) return {MonitorSpec{area, work, 96}};
   return {MonitorSpec{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}, 96}};
 }
 
@@ -90,6 +95,8 @@ std::vector<MonitorSpec> Monitors() {
     std::ifstream in(path);
     cache.monitors = present ? ParseLayout(in) : DefaultLayout();
   }
+  // The display's screen may have changed since.
+  if (!present) cache.monitors = DefaultLayout();
   return cache.monitors;
 }
 

@@ -3,7 +3,8 @@
 //
 // The headless desktop has the monitors a test gives it (platform/testing/monitors.h); by
 // default one of 1920 x 1080 at 96 DPI whose work area leaves a 40-pixel task bar at the
-// bottom. The primary monitor's top-left corner is the screen's origin. Sizes of frames,
+// bottom. Shown on a display, the one monitor is the display's screen (its size, and the work
+// area its window manager leaves). The primary monitor's top-left corner is the screen's origin. Sizes of frames,
 // icons and the double-click rectangle follow the primary monitor's DPI, as for a process
 // that is DPI-aware.
 #pragma once
