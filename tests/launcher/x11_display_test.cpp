@@ -22,6 +22,8 @@
 #include "launcher/windows/setup_path_form.h"
 #include "platform/display/presenter.h"
 #include "platform/gdi/image_decoders.h"
+#include "platform/kernel/paths.h"
+#include "platform/testing/folder_picker.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/launcher/x_display.h"
 #include "tests/support/file_bytes.h"
@@ -59,6 +61,9 @@ constexpr Spot kSetupInstall{false, 292, true, 75};  // the install dialog's "In
 constexpr Spot kSetupClose{true, 49, false, 39};     // its close button
 constexpr Spot kExitOption{false, 70, false, 205};   // the closing options' "Exit the launcher"
 constexpr Spot kOptionsOk{false, 252, true, 62};     // and their OK
+constexpr Spot kSetupChange{true, 117, false, 158};  // the install dialog's "Change" (folder)
+// The folder dialog the desktop draws: its path field.
+constexpr Spot kFolderField{false, 200, false, 85};
 
 POINT At(const RECT& rect, Spot spot) {
   return POINT{spot.fromRight ? rect.right - spot.x : rect.left + spot.x,
@@ -116,9 +121,11 @@ Presented ReadPresented(const std::string& folder, const wchar_t* className, HWN
 
 class X11DisplayTest : public testing::Test {
  protected:
+  virtual std::string ScreenSize() const { return "1920x1080"; }
+
   void SetUp() override {
     std::string error;
-    if (!display_.Start(error)) GTEST_SKIP() << "no X server for the display tests: " << error;
+    if (!display_.Start(error, ScreenSize())) GTEST_SKIP() << "no X server for the display tests: " << error;
     content_ = testsupport::TestDir() + "/content";
     presents_ = testsupport::TestDir() + "/presents";
     fs::create_directories(content_);
@@ -481,4 +488,72 @@ TEST_F(X11DisplayTest, TheClipboardIsSharedWithTheDisplaysOtherApplications) {
             0);
   EXPECT_TRUE(Eventually([&] { return OnDisplay(display_, "xclip -o -selection clipboard") == theirs; }));
   EXPECT_EQ(OnDisplay(display_, peer + " clipboard-get"), "from X\r\nsecond line");
+
+  // A text too big for one request comes in pieces (INCR); it arrives whole.
+  std::string big;
+  for (int line = 0; big.size() < (3u << 20); ++line) big += "line " + std::to_string(line) + " \xE0\xB8\x82\n";
+  WriteFileBytes(testsupport::TestDir() + "/big", big);
+  ASSERT_EQ(std::system(("DISPLAY=" + display_.name() + " timeout 60 xclip -quiet -l 2 -i -selection clipboard '" +
+                         testsupport::TestDir() + "/big' >/dev/null 2>&1 &")
+                            .c_str()),
+            0);
+  EXPECT_TRUE(Eventually([&] { return OnDisplay(display_, "xclip -o -selection clipboard").size() == big.size(); }));
+  std::string crlf;
+  for (char c : big) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  const std::string got = OnDisplay(display_, peer + " clipboard-get");
+  EXPECT_EQ(got.size(), crlf.size());
+  EXPECT_TRUE(got == crlf) << "the text arrives whole and in order";
 }
+
+namespace {
+
+// The monitor is the X screen: on a screen of another size than the headless desktop's, the
+// launcher centres its main window on it.
+class X11OtherScreenTest : public X11DisplayTest {
+ protected:
+  std::string ScreenSize() const override { return "1600x900"; }
+};
+
+TEST_F(X11OtherScreenTest, TheMainWindowIsCentredOnTheScreen) {
+  HWND main = StartLauncher();
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(WaitForXWindow(main), 0u);
+  const RECT rect = RectOf(main);
+  EXPECT_NEAR((rect.left + rect.right) / 2, 800, 1) << Describe(rect);
+  EXPECT_NEAR((rect.top + rect.bottom) / 2, 450, 1) << Describe(rect);
+  PostMessageW(main, LauncherMessage::ExitLauncher, 0, 0);
+  EXPECT_EQ(launcher_->Wait(), 0);
+}
+
+// The install dialog's folder picker opens the folder dialog the desktop draws, on the display:
+// a folder typed into its field is the one chosen.
+TEST_F(X11DisplayTest, TheFolderDialogOpensOnTheDisplayAndAFolderIsPickedThroughX) {
+  const std::string target = testsupport::WorkDir() + "/Games on X";
+  fs::create_directories(target);
+  HWND main = StartLauncher();
+  ASSERT_NE(main, nullptr);
+  HWND setup = WaitForShown(SetupPathForm::kClassName);
+  ASSERT_NE(setup, nullptr);
+  ASSERT_NE(WaitForXWindow(setup), 0u);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(ClickUntil(At(RectOf(setup), kSetupChange), [&] {
+    dialog = FindWindowW(platform::testing::kFolderDialogClassName, nullptr);
+    return dialog && IsWindowVisible(dialog);
+  })) << "the change button opens the folder dialog";
+  ASSERT_NE(WaitForXWindow(dialog), 0u);
+  const POINT field = At(RectOf(dialog), kFolderField);
+  ASSERT_TRUE(display_.Xdotool("mousemove " + std::to_string(field.x) + " " + std::to_string(field.y) +
+                               " click 1 key ctrl+a"));
+  ASSERT_TRUE(display_.Xdotool("type --delay 20 '" + target + "'"));
+  ASSERT_TRUE(display_.Xdotool("key Return"));
+  EXPECT_TRUE(Eventually([&] { return !IsWindow(dialog); })) << "the dialog closes";
+  const auto pickers = platform::testing::FolderPickersShown();
+  ASSERT_FALSE(pickers.empty());
+  EXPECT_EQ(pickers.back().answer, L"folder");
+  EXPECT_EQ(pickers.back().folder, platform::WindowsPathFromHost(target));
+}
+
+}  // namespace

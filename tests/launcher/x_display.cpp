@@ -69,13 +69,13 @@ XDisplay::~XDisplay() {
   Stop(serverPid_);
 }
 
-bool XDisplay::Start(std::string& error) {
+bool XDisplay::Start(std::string& error, const std::string& size) {
   int fds[2];
   if (pipe(fds) != 0) {
     error = "no pipe";
     return false;
   }
-  serverPid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
+  serverPid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset"},
                      fds[1], "");
   close(fds[1]);
   std::string number;

@@ -19,8 +19,9 @@ class XDisplay {
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
 
-  // Starts Xvfb (1920x1080, 24 bits) and connects to it; false with `error` saying why.
-  bool Start(std::string& error);
+  // Starts Xvfb (a screen of the size, "WIDTHxHEIGHT", 24 bits) and connects to it; false
+  // with `error` saying why.
+  bool Start(std::string& error, const std::string& size = "1920x1080");
   // Starts openbox on the display and waits (bounded) until it manages windows; false when
   // there is none.
   bool StartWindowManager();
