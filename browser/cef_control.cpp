@@ -199,6 +199,8 @@ void CefControl::SetPosition(const RECT& rect) {
 
 void CefControl::HandleAfterCreated(CefRefPtr<CefBrowser> browser) {
   if (browserHandler) browserHandler->UpdateViewRect(position);
+  // A control hidden before its browser existed: the page draws nothing until it is shown.
+  if (browser && !IsVisible()) browser->GetHost()->WasHidden(true);
   CefControlBase::HandleAfterCreated(browser);
 }
 

@@ -159,6 +159,27 @@ TEST_F(ScriptedControlTest, AHiddenControlHidesItsPageAndTakesNoInput) {
   EXPECT_TRUE(WaitForCommand("hidden " + View() + " 0"));
 }
 
+// The main window hides its web view before the browser exists and shows it once the first
+// load ended: the page must learn it was hidden, or showing it asks for no fresh frame.
+TEST_F(ScriptedControlTest, AControlHiddenBeforeItsBrowserExistsHidesThePageOnceItDoes) {
+  engine_.reset();
+  ShutDown();
+  shutDown_ = false;
+  engine_ = std::make_unique<ScriptedBrowserEngine>(
+      platform::testing::UseScriptedBrowserEngine(ScriptedBrowserEngine::Options{false, false, true}));
+  ASSERT_TRUE(StartLibrary());
+  auto* control = Open(new zav_comp::CefControl());
+  ui_.RunAndWait([&] { control->SetVisibleAnimated(false); });
+  ASSERT_TRUE(engine_->WaitForCommand("create "));
+  view_ = std::stoi(engine_->Commands().front().substr(7));
+  engine_->FinishCreate(view_);
+  browser_ = WaitForControlBrowser();
+  ASSERT_TRUE(browser_);
+  EXPECT_TRUE(WaitForCommand("hidden " + View() + " 1")) << All();
+  ui_.RunAndWait([&] { control->SetVisibleAnimated(true); });
+  EXPECT_TRUE(WaitForCommand("hidden " + View() + " 0")) << All();
+}
+
 TEST_F(ScriptedControlTest, TheLastNavigationBeforeTheBrowserExistsIsTheOneLoaded) {
   engine_.reset();
   ShutDown();
@@ -352,6 +373,52 @@ TEST_F(ScriptedNativeControlTest, TheChildWindowFollowsTheControlsPlaceSizeAndVi
 
   CloseWindow();
   EXPECT_TRUE(Until([&] { return LiveBrowsers() == 0; })) << "the browser closes with its control";
+}
+
+// The developer tools of a windowed control are a browser of their own, 900 x 700, showing the
+// tools page; one at a time; they close when asked and with the control.
+TEST_F(ScriptedNativeControlTest, DeveloperToolsOpenOnceInABrowserOfTheirOwnAndCloseWithTheControl) {
+  const std::string page = "create " + std::to_string(browser_->GetIdentifier()) + " ";
+  auto opened = [&] {
+    std::vector<std::string> tools;
+    for (const std::string& command : engine_->Commands()) {
+      if (command.rfind("create ", 0) == 0 && command.rfind(page, 0) != 0) tools.push_back(command);
+    }
+    return tools;
+  };
+  bool open = false;
+  ui_.RunAndWait([&] {
+    control_->OpenDevTools(nullptr);
+    control_->OpenDevTools(nullptr);
+    open = control_->IsDevToolsOpen();
+  });
+  EXPECT_TRUE(open);
+  ASSERT_TRUE(Until([&] { return !opened().empty(); })) << All();
+  ASSERT_EQ(opened().size(), 1u) << "one at a time" << All();
+  const std::string tools = opened().front().substr(7, opened().front().find(' ', 7) - 7);
+  EXPECT_EQ(opened().front(), "create " + tools + " 900x700");
+  EXPECT_TRUE(Until([&] {
+    for (const std::string& command : engine_->Commands()) {
+      if (command.rfind("navigate " + tools + " ", 0) == 0 && command.find("Developer tools") != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  })) << "the tools page loads" << All();
+  EXPECT_TRUE(Until([&] { return LiveBrowsers() == 2; }));
+
+  ui_.RunAndWait([&] {
+    control_->CloseDevTools();
+    open = control_->IsDevToolsOpen();
+  });
+  EXPECT_FALSE(open);
+  EXPECT_TRUE(WaitForCommand("close " + tools)) << All();
+  EXPECT_TRUE(Until([&] { return LiveBrowsers() == 1; })) << "the page's browser stays";
+
+  ui_.RunAndWait([&] { control_->OpenDevTools(nullptr); });
+  EXPECT_TRUE(Until([&] { return opened().size() == 2; })) << "opens again after closing" << All();
+  CloseWindow();
+  EXPECT_TRUE(Until([&] { return LiveBrowsers() == 0; })) << "the tools close with the control";
 }
 
 }  // namespace

@@ -233,7 +233,10 @@ struct ChromiumEngine::View {
   std::map<int, Context> contexts;
   std::map<std::string, std::pair<std::string, std::string>> navigations;  // request -> frame, url
   std::shared_ptr<const Pixels> lastFrame;
-  uint64_t frameSerial = 0;  // screencast frames handled; engine thread
+  uint64_t frameSerial = 0;  // screencast frames shown; engine thread
+  // The encoded image of the last screencast frame: the browser sends the same picture again
+  // after each capture, which is no change (engine thread).
+  std::string lastScreencastData;
   // The first half of a character beyond U+FFFF, typed as two character events (under lock_).
   char16_t highSurrogate = 0;
   Clock::time_point settleAt = Clock::time_point::max();
@@ -543,10 +546,15 @@ void ChromiumEngine::SetUpView(ViewId id, const ViewSpec& spec) {
 }
 
 void ChromiumEngine::StartScreencast(const std::shared_ptr<View>& view) {
+  view->lastScreencastData.clear();
   Json::Value screencast;
   screencast["format"] = "jpeg";
   screencast["quality"] = kJpegQuality;
   screencast["everyNthFrame"] = 1;
+  // Frames are captured at most at the view's size (the browser keeps a capture's first size
+  // and shape otherwise, when the view was sized after the page was first drawn).
+  screencast["maxWidth"] = view->spec.width;
+  screencast["maxHeight"] = view->spec.height;
   if (auto current = connection()) current->Send("Page.startScreencast", screencast, view->sessionId);
 }
 
@@ -650,7 +658,12 @@ void ChromiumEngine::Resize(ViewId id, int width, int height) {
     metrics["deviceScaleFactor"] = 1;
     metrics["mobile"] = false;
     SendToView(id, "Emulation.setDeviceMetricsOverride", metrics);
-    if (!view->hidden) HandleScreenshot(view, true);
+    if (view->hidden) return;
+    // The screencast keeps the size it started with at times (a view shown after it was
+    // drawn at one pixel sent one-pixel frames for good): it starts again at the new size.
+    SendToView(id, "Page.stopScreencast", Json::Value(Json::objectValue));
+    StartScreencast(view);
+    HandleScreenshot(view, true);
   });
 }
 
@@ -888,6 +901,7 @@ void ChromiumEngine::HandleEvent(const std::string& method, const Json::Value& p
     view->contexts.clear();
     view->navigations.clear();
     view->lastFrame = nullptr;
+    view->lastScreencastData.clear();
     for (auto& [key, state] : view->frames) state.started = false;
     events_->RendererGone(id, TS_PROCESS_CRASHED);
   } else if (method == "Runtime.executionContextCreated") {
@@ -1013,10 +1027,23 @@ void ChromiumEngine::HandleBinding(const std::shared_ptr<View>& view, const Json
 }
 
 void ChromiumEngine::HandleFrame(const std::shared_ptr<View>& view, const Json::Value& params) {
-  std::optional<std::string> image = DecodeBase64(Text(params["data"]));
+  // A capture makes the browser draw, and the drawing comes back as a screencast frame of the
+  // same picture: were that a change, every settled page would be captured again and again,
+  // and each capture would be dropped as older than the frame it caused.
+  std::string data = Text(params["data"]);
+  if (data == view->lastScreencastData) return;
+  std::optional<std::string> image = DecodeBase64(data);
   if (!image) return;
+  view->lastScreencastData = std::move(data);
+  if (!EmitPixels(view, *image, false, true)) {
+    // Not shown: no change, or a picture of a size the view no longer has. A capture shows
+    // the page as it is now when no picture of the view's size has been shown yet.
+    const bool sized = view->lastFrame && view->lastFrame->width == view->spec.width &&
+                       view->lastFrame->height == view->spec.height;
+    if (!sized && view->settleAt == Clock::time_point::max()) view->settleAt = Clock::now() + kSettleDelay;
+    return;
+  }
   ++view->frameSerial;
-  EmitPixels(view, *image, false, true);
   view->settleAt = Clock::now() + kSettleDelay;
 }
 
@@ -1048,17 +1075,18 @@ void ChromiumEngine::HandleScreenshot(const std::shared_ptr<View>& view, bool fo
                 });
 }
 
-void ChromiumEngine::EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced,
+bool ChromiumEngine::EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced,
                                 bool screencast) {
   auto pixels = std::make_shared<Pixels>();
-  if (!DecodeImage(image, *pixels) || pixels->width <= 0 || pixels->height <= 0) return;
+  if (!DecodeImage(image, *pixels) || pixels->width <= 0 || pixels->height <= 0) return false;
   // A screencast frame of another size was drawn before the view's last size change.
-  if (screencast && (pixels->width != view->spec.width || pixels->height != view->spec.height)) return;
+  if (screencast && (pixels->width != view->spec.width || pixels->height != view->spec.height)) return false;
   std::optional<CefRect> changed = ChangedArea(view->lastFrame.get(), *pixels);
   if (forced) changed = CefRect(0, 0, pixels->width, pixels->height);
-  if (!changed) return;
+  if (!changed) return false;
   view->lastFrame = pixels;
   events_->Painted(view->id, PET_VIEW, {*changed}, pixels);
+  return true;
 }
 
 }  // namespace cefstub

@@ -76,7 +76,8 @@ class ChromiumEngine : public Engine {
   void SetUpView(ViewId id, const ViewSpec& spec);
   void HandleFrame(const std::shared_ptr<View>& view, const Json::Value& params);
   void HandleScreenshot(const std::shared_ptr<View>& view, bool forced);
-  void EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced, bool screencast = false);
+  // True when the picture was shown (it changed, or `forced`).
+  bool EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced, bool screencast = false);
   void ReportLoadingState(const std::shared_ptr<View>& view, bool loading);
   void HandleRequestPaused(const std::shared_ptr<View>& view, const Json::Value& params);
   void HandleBinding(const std::shared_ptr<View>& view, const Json::Value& params);
