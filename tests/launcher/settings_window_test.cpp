@@ -159,4 +159,18 @@ TEST_F(SettingsWindowTest, EveryCancelLeavesTheSettingsFileByteIdentical) {
   }
 }
 
+// Closed, the window opens again from the same button, as often as asked, and never twice at
+// once.
+TEST_F(SettingsWindowTest, TheSettingsButtonOpensTheWindowAgainAfterItClosed) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    HWND settings = OpenSettings();
+    ASSERT_NE(settings, nullptr);
+    ClickAt(settings, round == 1 ? kConfirm : kCancel);
+    ASSERT_TRUE(Eventually([&] { return !IsWindow(settings) && IsWindowEnabled(main_); }));
+    // The clicks posted while the window was coming up reached the disabled main window too.
+    EXPECT_EQ(FindWindowW(SettingForm::kClassName, nullptr), nullptr) << "a second window opened behind the first";
+  }
+}
+
 }  // namespace
