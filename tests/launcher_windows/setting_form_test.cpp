@@ -430,6 +430,34 @@ TEST_F(SettingFormTest, ChoosingATabScrollsItsPageToTheTopAndMarksItsLabel) {
   });
 }
 
+// The wheel over the pages scrolls them; the label of the page at the top becomes the current
+// one, down and back up.
+TEST_F(SettingFormTest, TurningTheWheelOverThePagesMovesTheCurrentTab) {
+  ASSERT_NE(Open(), nullptr);
+  int32_t secondPage = 0;
+  With([&](SettingForm& form) { secondPage = Named<ui::ListBox>(form, L"setting_pages")->ChildOffsets().at(1); });
+  input::MoveMouse(CentreOf(L"setting_pages"));
+  const auto currentTabAfterWheel = [&](int notches) {
+    for (int i = 0; i < std::abs(notches); ++i) input::TurnWheel(notches < 0 ? -WHEEL_DELTA : WHEEL_DELTA);
+    Settle();
+    LetTimePass(1s);
+    int32_t current = -1;
+    With([&](SettingForm& form) {
+      current = form.currentTab();
+      EXPECT_EQ(Named<ui::ListBox>(form, L"setting_btns")->GetSelectedIndex(), current) << "the label list follows";
+      for (int i = 0; i < 3; ++i) {
+        auto* label = Named<SettingComponents::TabLabel>(form, std::to_wstring(i));
+        EXPECT_EQ(label->nameLabel->IsEnabled(), i != current);
+      }
+    });
+    return current;
+  };
+  // Short of the second page the first stays current.
+  EXPECT_EQ(currentTabAfterWheel(-(secondPage / WHEEL_DELTA)), 0);
+  EXPECT_EQ(currentTabAfterWheel(-1), 1);
+  EXPECT_EQ(currentTabAfterWheel(secondPage / WHEEL_DELTA + 1), 0);
+}
+
 }  // namespace
 
 namespace {
