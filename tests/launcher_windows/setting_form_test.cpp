@@ -30,6 +30,7 @@
 #include "platform/testing/folder_picker.h"
 #include "platform/testing/presented_windows.h"
 #include "platform/testing/user_input.h"
+#include "tests/launcher_windows/language_entry.h"
 #include "tests/launcher_windows/ui_thread.h"
 #include "tests/platform/window_helpers.h"
 #include "tests/support/file_bytes.h"
@@ -208,21 +209,7 @@ class SettingFormTest : public testing::Test {
     ClickOn(L"combo_set_language");
     HWND popup = nullptr;
     POINT entry{-1, -1};
-    With([&](SettingForm& form) {
-      auto* combo = Named<ui::Combo>(form, L"combo_set_language");
-      if (!combo || !combo->GetDropDown()) return;
-      popup = combo->GetDropDown()->GetHWND();
-      ui::ListBox* list = combo->GetList();
-      for (int i = 0; i < list->GetCount(); ++i) {
-        ui::Control* item = list->GetItemAt(i);
-        if (item->DataIdUtf8() != std::to_string(languageIndex)) continue;
-        list->ScrollItemToTop(item);
-        combo->GetDropDown()->PaintWindow();
-        const RECT rect = item->GetPosition();
-        const POINT scroll = item->AncestorScrollOffset();
-        entry = input::ScreenPoint(popup, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2 - scroll.y});
-      }
-    });
+    With([&](SettingForm& form) { entry = windowstest::LanguageEntryPoint(form, languageIndex, popup); });
     ASSERT_NE(popup, nullptr) << "the drop-down opened";
     ASSERT_NE(entry.x, -1);
     input::Click(entry);

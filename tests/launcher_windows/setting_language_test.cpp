@@ -12,9 +12,8 @@
 #include "launcher/windows/setting_form.h"
 #include "platform/testing/menus.h"
 #include "platform/testing/tray.h"
+#include "tests/launcher_windows/language_entry.h"
 #include "tests/launcher_windows/main_form_fixture.h"
-#include "ui/controls/combo.h"
-#include "ui/controls/list_box.h"
 #include "ui/core/ui_globals.h"
 
 namespace {
@@ -76,20 +75,7 @@ class SettingLanguageTest : public windowstest::MainFormTest {
     HWND popup = nullptr;
     POINT entry{-1, -1};
     ui_.RunAndWait([&] {
-      SettingForm* form = Form();
-      auto* combo = form ? Named<ui::Combo>(*form, L"combo_set_language") : nullptr;
-      if (!combo || !combo->GetDropDown()) return;
-      popup = combo->GetDropDown()->GetHWND();
-      ui::ListBox* list = combo->GetList();
-      for (int i = 0; i < list->GetCount(); ++i) {
-        ui::Control* item = list->GetItemAt(i);
-        if (item->DataIdUtf8() != std::to_string(language)) continue;
-        list->ScrollItemToTop(item);
-        combo->GetDropDown()->PaintWindow();
-        const RECT r = item->GetPosition();
-        const POINT scroll = item->AncestorScrollOffset();
-        entry = input::ScreenPoint(popup, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2 - scroll.y});
-      }
+      if (SettingForm* form = Form()) entry = windowstest::LanguageEntryPoint(*form, language, popup);
     });
     ASSERT_NE(popup, nullptr) << "the drop-down opened";
     ASSERT_NE(entry.x, -1);
