@@ -315,6 +315,9 @@ void MainForm::TearDown() {
 
 bool MainForm::OnSettingsClick(ui::EventArgs* event) {
   if (!event || !event->sender || event->sender->GetName() != L"btn_settings") return true;
+  // A click that reaches the window while a dialog holds it disabled (posted input still
+  // arrives) opens no second settings window over the first.
+  if (!IsWindowEnabled(GetHWND())) return true;
   const auto autoUpdatePossible = [this] {
     return model_.Settings().autoUpdate && !model_.updateErrorShown && !model_.messageBoxOpen &&
            !model_.IsGameRunning();

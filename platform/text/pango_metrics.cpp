@@ -121,6 +121,10 @@ class PangoTextLayout : public TextLayout {
     cairo_t* cr = gdi::BeginDrawing(target);
     if (!cr) return;
     cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    if (colors.opaque) {
+      SetSource(cr, colors.back);
+      cairo_fill_preserve(cr);
+    }
     cairo_clip(cr);
     pango_cairo_update_context(cr, pango_layout_get_context(layout_));
     for (size_t i = 0; i < lines_.size(); ++i) {

@@ -37,11 +37,13 @@ struct TextStyle {
   int lineSpacing = 0;  // extra pixels between lines
 };
 
-// What the caret and the selection are drawn with.
+// What the text, the selection and, for an opaque host, the background are drawn with.
 struct TextColors {
   COLORREF text = 0;
   COLORREF selectionBack = 0;
   COLORREF selectionText = 0;
+  bool opaque = false;  // the clip is filled with `back` first
+  COLORREF back = 0;
 };
 
 class TextLayout {

@@ -73,6 +73,10 @@ class TextServices final : public ITextServices {
     if (clip.right <= clip.left || clip.bottom <= clip.top) return S_OK;
     const TextLayout& layout = Layout(box.right - box.left);
     TextColors colors;
+    // An opaque host gets its window colour under the text.
+    TXTBACKSTYLE back = TXTBACK_TRANSPARENT;
+    colors.opaque = host_->TxGetBackStyle(&back) == S_OK && back == TXTBACK_OPAQUE;
+    colors.back = host_->TxGetSysColor(COLOR_WINDOW);
     colors.text = textColor_;
     colors.selectionBack = host_->TxGetSysColor(COLOR_HIGHLIGHT);
     colors.selectionText = host_->TxGetSysColor(COLOR_HIGHLIGHTTEXT);
@@ -250,10 +254,47 @@ class TextServices final : public ITextServices {
   }
 
   size_t IndexAt(LPARAM lParam) {
+    return IndexAtPoint({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+  }
+  size_t IndexAtPoint(POINT point) {
     const RECT client = Client();
-    const int x = static_cast<short>(LOWORD(lParam)) - client.left + scrollX_;
-    const int y = static_cast<short>(HIWORD(lParam)) - client.top + scrollY_;
-    return Layout(client.right - client.left).IndexAt(x, y);
+    return Layout(client.right - client.left).IndexAt(point.x - client.left + scrollX_, point.y - client.top + scrollY_);
+  }
+  POINT ClampedToClient(POINT point) const {
+    const RECT client = Client();
+    return {std::clamp<LONG>(point.x, client.left, std::max(client.left, client.right - 1)),
+            std::clamp<LONG>(point.y, client.top, std::max(client.top, client.bottom - 1))};
+  }
+
+  // One tick of a drag selection held past an edge: the text scrolls a line (or a line's
+  // height sideways) towards the pointer and the selection follows to the edge.
+  void AutoScrollStep() {
+    if (!dragging_) {
+      StopAutoScroll();
+      return;
+    }
+    const RECT client = Client();
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    const TextLayout& layout = Layout(width);
+    const int step = std::max(1, layout.Lines()[layout.LineOf(model_.Caret())].height);
+    if (multiline_) {
+      if (dragPoint_.y < client.top) scrollY_ -= step;
+      if (dragPoint_.y >= client.bottom) scrollY_ += step;
+      scrollY_ = std::max(0, std::min(scrollY_, layout.Height() - height));
+    }
+    if (!Wraps()) {
+      if (dragPoint_.x < client.left) scrollX_ -= step;
+      if (dragPoint_.x >= client.right) scrollX_ += step;
+      scrollX_ = std::max(0, std::min(scrollX_, layout.Width() + 1 - width));
+    }
+    model_.DragTo(IndexAtPoint(ClampedToClient(dragPoint_)));
+    AfterChange(false);
+  }
+  void StopAutoScroll() {
+    if (!autoScrolling_) return;
+    autoScrolling_ = false;
+    host_->TxKillTimer(kAutoScrollTimer);
   }
 
   // After the text, the selection or the formats changed: the caret kept in view, the scroll
@@ -433,14 +474,26 @@ class TextServices final : public ITextServices {
         AfterChange(false);
         return S_OK;
       }
-      case WM_MOUSEMOVE:
+      case WM_MOUSEMOVE: {
         if (!dragging_) return S_FALSE;
-        model_.DragTo(IndexAt(lParam));
+        // A pointer past an edge selects up to that edge; the timer scrolls on from there while
+        // it stays out.
+        dragPoint_ = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        const bool outside = dragPoint_.x < client.left || dragPoint_.x >= client.right ||
+                             dragPoint_.y < client.top || dragPoint_.y >= client.bottom;
+        model_.DragTo(IndexAtPoint(ClampedToClient(dragPoint_)));
         AfterChange(false);
+        if (outside && !autoScrolling_) {
+          autoScrolling_ = host_->TxSetTimer(kAutoScrollTimer, kAutoScrollMs) != FALSE;
+        } else if (!outside) {
+          StopAutoScroll();
+        }
         return S_OK;
+      }
       case WM_LBUTTONUP:
         if (!dragging_) return S_FALSE;
         dragging_ = false;
+        StopAutoScroll();
         host_->TxSetCapture(FALSE);
         return S_OK;
       case WM_RBUTTONDOWN:
@@ -455,12 +508,14 @@ class TextServices final : public ITextServices {
         focused_ = false;
         if (dragging_) {
           dragging_ = false;
+          StopAutoScroll();
           host_->TxSetCapture(FALSE);
         }
         host_->TxShowCaret(FALSE);
         host_->TxInvalidateRect(nullptr, FALSE);
         return S_OK;
       case WM_TIMER:
+        if (wParam == kAutoScrollTimer) AutoScrollStep();
         return S_OK;
       case WM_VSCROLL:
         if (multiline_) VerticalScroll(wParam);
@@ -643,6 +698,11 @@ class TextServices final : public ITextServices {
   bool readOnly_ = false;
   bool focused_ = false;
   bool dragging_ = false;
+  // The drag selection's timer while the pointer is held past an edge, and where it is.
+  static constexpr UINT kAutoScrollTimer = 0x5C01;
+  static constexpr UINT kAutoScrollMs = 50;
+  bool autoScrolling_ = false;
+  POINT dragPoint_ = {};
   bool active_ = false;
   long limitOverride_ = 0;
   DWORD eventMask_ = 0;

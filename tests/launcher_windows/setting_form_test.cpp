@@ -30,6 +30,7 @@
 #include "platform/testing/folder_picker.h"
 #include "platform/testing/presented_windows.h"
 #include "platform/testing/user_input.h"
+#include "tests/launcher_windows/language_entry.h"
 #include "tests/launcher_windows/ui_thread.h"
 #include "tests/platform/window_helpers.h"
 #include "tests/support/file_bytes.h"
@@ -208,21 +209,7 @@ class SettingFormTest : public testing::Test {
     ClickOn(L"combo_set_language");
     HWND popup = nullptr;
     POINT entry{-1, -1};
-    With([&](SettingForm& form) {
-      auto* combo = Named<ui::Combo>(form, L"combo_set_language");
-      if (!combo || !combo->GetDropDown()) return;
-      popup = combo->GetDropDown()->GetHWND();
-      ui::ListBox* list = combo->GetList();
-      for (int i = 0; i < list->GetCount(); ++i) {
-        ui::Control* item = list->GetItemAt(i);
-        if (item->DataIdUtf8() != std::to_string(languageIndex)) continue;
-        list->ScrollItemToTop(item);
-        combo->GetDropDown()->PaintWindow();
-        const RECT rect = item->GetPosition();
-        const POINT scroll = item->AncestorScrollOffset();
-        entry = input::ScreenPoint(popup, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2 - scroll.y});
-      }
-    });
+    With([&](SettingForm& form) { entry = windowstest::LanguageEntryPoint(form, languageIndex, popup); });
     ASSERT_NE(popup, nullptr) << "the drop-down opened";
     ASSERT_NE(entry.x, -1);
     input::Click(entry);
@@ -428,6 +415,34 @@ TEST_F(SettingFormTest, ChoosingATabScrollsItsPageToTheTopAndMarksItsLabel) {
       EXPECT_EQ(label->nameLabel->IsEnabled(), i != 2) << "the current tab's name shows in its own colour";
     }
   });
+}
+
+// The wheel over the pages scrolls them; the label of the page at the top becomes the current
+// one, down and back up.
+TEST_F(SettingFormTest, TurningTheWheelOverThePagesMovesTheCurrentTab) {
+  ASSERT_NE(Open(), nullptr);
+  int32_t secondPage = 0;
+  With([&](SettingForm& form) { secondPage = Named<ui::ListBox>(form, L"setting_pages")->ChildOffsets().at(1); });
+  input::MoveMouse(CentreOf(L"setting_pages"));
+  const auto currentTabAfterWheel = [&](int notches) {
+    for (int i = 0; i < std::abs(notches); ++i) input::TurnWheel(notches < 0 ? -WHEEL_DELTA : WHEEL_DELTA);
+    Settle();
+    LetTimePass(1s);
+    int32_t current = -1;
+    With([&](SettingForm& form) {
+      current = form.currentTab();
+      EXPECT_EQ(Named<ui::ListBox>(form, L"setting_btns")->GetSelectedIndex(), current) << "the label list follows";
+      for (int i = 0; i < 3; ++i) {
+        auto* label = Named<SettingComponents::TabLabel>(form, std::to_wstring(i));
+        EXPECT_EQ(label->nameLabel->IsEnabled(), i != current);
+      }
+    });
+    return current;
+  };
+  // Short of the second page the first stays current.
+  EXPECT_EQ(currentTabAfterWheel(-(secondPage / WHEEL_DELTA)), 0);
+  EXPECT_EQ(currentTabAfterWheel(-1), 1);
+  EXPECT_EQ(currentTabAfterWheel(secondPage / WHEEL_DELTA + 1), 0);
 }
 
 }  // namespace

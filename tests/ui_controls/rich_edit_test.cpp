@@ -404,3 +404,35 @@ TEST_F(RichEditTest, FieldsInFourScriptsLookRight) {
 }
 
 }  // namespace
+
+namespace {
+
+const wchar_t kBareField[] = LR"(<Window>
+<Box bkcolor="face">
+  <RichEdit name="field" font="plain" width="300" height="28" margin="10,10,0,0" multiline="false"
+            normaltextcolor="ink"/>
+</Box>
+</Window>)";
+
+// The field lets its control's background show through; a host made opaque has the text
+// services lay the window colour under the text.
+TEST_F(RichEditTest, AnOpaqueHostGetsTheWindowColourUnderItsText) {
+  HWND hwnd = Open(kBareField);
+  ui::RichEdit* field = Edit(L"field");
+  field->SetText(L"ab");
+  const RECT r = field->GetPosition();
+  const POINT empty{r.right - 20, (r.top + r.bottom) / 2};
+  const auto colourAt = [&] {
+    wintest::PaintNow(*window_edit_);
+    const auto presented = platform::testing::ReadPresentedWindow(hwnd);
+    return presented ? presented->pixels.At(empty.x, empty.y) & 0xFFFFFF : 0xDEADu;
+  };
+  EXPECT_EQ(colourAt(), 0xF4F1EAu) << "transparent: the window's face";
+  field->GetHost()->SetTransparent(false);
+  field->Invalidate();
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  const uint32_t windowArgb = ((window & 0xFF) << 16) | (window & 0xFF00) | ((window >> 16) & 0xFF);
+  EXPECT_EQ(colourAt(), windowArgb);
+}
+
+}  // namespace

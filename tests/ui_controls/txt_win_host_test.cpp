@@ -110,3 +110,79 @@ TEST_F(TxtWinHostTest, AnAutoWidthFieldIsAsWideAsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A drag selection held past an edge scrolls on by itself, a line a tick of the field's timer,
+// and the selection follows; back inside or released, it stops.
+class AutoScrollTest : public TxtWinHostTest {
+ protected:
+  void SetUp() override {
+    TxtWinHostTest::SetUp();
+    // Four of thirteen lines in view.
+    edit_ = Field(L"multiline=\"true\"", Rect(0, 0, 200, 64));
+    std::wstring lines;
+    for (int i = 0; i < 13; ++i) lines += L"line" + std::to_wstring(i % 10) + L"\r";
+    lines.pop_back();
+    edit_->SetText(lines);
+    services_ = edit_->GetHost()->GetTextServices();
+    ASSERT_NE(services_, nullptr);
+    // The text set leaves its end in view; the tests start from the top.
+    CHARRANGE start = {0, 0};
+    services_->TxSendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start), nullptr);
+  }
+  void Mouse(UINT message, int x, int y) {
+    services_->TxSendMessage(message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y), nullptr);
+  }
+  // The selection's end and start: where a drag downwards or upwards is.
+  LONG SelectionEnd() { return Selection().cpMax; }
+  LONG SelectionStart() { return Selection().cpMin; }
+  CHARRANGE Selection() {
+    CHARRANGE range = {};
+    services_->TxSendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range), nullptr);
+    return range;
+  }
+  static constexpr LONG kLine = 6;  // "lineN" and its break
+
+  ui::RichEdit* edit_ = nullptr;
+  ITextServices* services_ = nullptr;
+};
+
+TEST_F(AutoScrollTest, BelowTheFieldTheSelectionScrollsOnALineATickUntilReleased) {
+  Mouse(WM_LBUTTONDOWN, 0, 4);
+  Mouse(WM_MOUSEMOVE, 0, 100);
+  EXPECT_EQ(SelectionEnd(), 3 * kLine) << "up to the last line in view";
+  Advance(50ms);
+  EXPECT_EQ(SelectionEnd(), 4 * kLine);
+  Advance(150ms);
+  EXPECT_EQ(SelectionEnd(), 7 * kLine);
+  // At the last line it stays.
+  Advance(2000ms);
+  EXPECT_EQ(SelectionEnd(), 12 * kLine);
+  Mouse(WM_LBUTTONUP, 0, 100);
+  Mouse(WM_LBUTTONDOWN, 0, 4);
+  Mouse(WM_MOUSEMOVE, 0, 100);
+  Mouse(WM_LBUTTONUP, 0, 100);
+  const LONG released = SelectionEnd();
+  Advance(500ms);
+  EXPECT_EQ(SelectionEnd(), released) << "released, nothing scrolls on";
+}
+
+TEST_F(AutoScrollTest, AboveTheFieldItScrollsBackAndInsideItStops) {
+  CHARRANGE end = {12 * kLine + 5, 12 * kLine + 5};
+  services_->TxSendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end), nullptr);
+  Mouse(WM_LBUTTONDOWN, 0, 60);
+  Mouse(WM_MOUSEMOVE, 0, -30);
+  const LONG atEdge = SelectionStart();
+  Advance(100ms);
+  EXPECT_EQ(SelectionStart(), atEdge - 2 * kLine);
+  Mouse(WM_MOUSEMOVE, 0, 20);
+  const LONG inside = SelectionStart();
+  Advance(500ms);
+  EXPECT_EQ(SelectionStart(), inside) << "back inside, nothing scrolls on";
+  Mouse(WM_LBUTTONUP, 0, 20);
+}
+
+}  // namespace
