@@ -99,7 +99,6 @@ void DownloadManager::Pump() {
   ReleaseStepHolds();
   ResumeDueTransfers();
   RunTransfers();
-  ShowLateProgress();
   RecordQuietTransfers();
   CheckVerifiedFiles();
   digester_.WakeThreads();
