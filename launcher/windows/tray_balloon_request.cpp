@@ -33,6 +33,26 @@ std::wstring FieldText(const unsigned char* record, size_t offset, size_t units)
   return text;
 }
 
+// Writes `text` as UTF-16 into the field of `units` units at `offset`, as far as it fits.
+void WriteFieldText(unsigned char* record, size_t offset, size_t units, const std::wstring& text) {
+  size_t used = 0;
+  for (const wchar_t character : text) {
+    uint16_t encoded[2] = {static_cast<uint16_t>(character), 0};
+    size_t count = 1;
+    const auto value = static_cast<uint32_t>(character);
+    if (value > 0xFFFF) {
+      encoded[0] = static_cast<uint16_t>(0xD800 + ((value - 0x10000) >> 10));
+      encoded[1] = static_cast<uint16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+      count = 2;
+    }
+    // Where wide characters are UTF-16 units, a high surrogate needs room for its pair too.
+    const bool opensPair = value >= 0xD800 && value <= 0xDBFF;
+    if (used + count + (opensPair ? 1 : 0) > units) return;
+    std::memcpy(record + offset + 2 * used, encoded, 2 * count);
+    used += count;
+  }
+}
+
 }  // namespace
 
 bool ReadTrayBalloonRequest(const COPYDATASTRUCT* data, TrayBalloonRequest& request) {
@@ -48,4 +68,14 @@ bool ReadTrayBalloonRequest(const COPYDATASTRUCT* data, TrayBalloonRequest& requ
   read.flashWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
   request = std::move(read);
   return true;
+}
+
+std::vector<unsigned char> WriteTrayBalloonRecord(const TrayBalloonRequest& request) {
+  std::vector<unsigned char> record(TrayBalloonRequest::kRecordSize, 0);
+  WriteFieldText(record.data(), TrayBalloonRequest::kTitleOffset, TrayBalloonRequest::kTitleUnits, request.title);
+  WriteFieldText(record.data(), TrayBalloonRequest::kTextOffset, TrayBalloonRequest::kTextUnits, request.text);
+  WriteFieldText(record.data(), TrayBalloonRequest::kSoundOffset, TrayBalloonRequest::kSoundUnits, request.soundPath);
+  const uint64_t handle = reinterpret_cast<uintptr_t>(request.flashWindow);
+  std::memcpy(record.data() + TrayBalloonRequest::kFlashWindowOffset, &handle, sizeof handle);
+  return record;
 }

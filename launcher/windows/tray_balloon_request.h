@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TrayBalloonRequest {
   static constexpr size_t kTitleUnits = 64;
@@ -30,3 +31,7 @@ static_assert(TrayBalloonRequest::kRecordSize == 2696);
 // lpData is set and cbData holds at least the whole record. Each text is read up to its first
 // zero unit and never beyond its field, so an unterminated field ends at the field's end.
 bool ReadTrayBalloonRequest(const COPYDATASTRUCT* data, TrayBalloonRequest& request);
+
+// The record as a sender writes it (the other side of ReadTrayBalloonRequest): each text as
+// UTF-16, cut at its field's end (never inside a surrogate pair), the rest of the field zero.
+std::vector<unsigned char> WriteTrayBalloonRecord(const TrayBalloonRequest& request);

@@ -40,6 +40,10 @@ inline constexpr RECT kWorkArea = {0, 0, 1920, 1040};
 
 class MainFormTest : public testing::Test {
  protected:
+  MainFormTest() : model_(ownModel_) {}
+  // The window made on another model: the process's own, which the engine's states use.
+  explicit MainFormTest(LauncherData& model) : model_(model) {}
+
   void SetUp() override {
     CancelRequested = false;
     InstallUiHooks(model_, modelHooks_, launcherHooks_);
@@ -206,7 +210,8 @@ class MainFormTest : public testing::Test {
 
   platform::testing::ScopedMonitors monitors_{{{RECT{0, 0, 1920, 1080}, kWorkArea, 96}}};
   platform::testing::ManualClock clock_;
-  LauncherData model_;
+  LauncherData ownModel_;
+  LauncherData& model_;
   ModelHooks modelHooks_;
   LauncherHooks launcherHooks_;
   windowstest::UiThread ui_;

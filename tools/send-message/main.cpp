@@ -1,4 +1,5 @@
 // send-message [--wait SECONDS] MESSAGE [WPARAM [LPARAM]]
+// send-message [--wait SECONDS] --balloon TITLE TEXT [SOUND]
 //
 // Posts MESSAGE (a decimal number, e.g. 2026 to show the launcher and start a check, 2028 to end
 // it) with WPARAM and LPARAM (decimal, 0 when left out) to the launcher's main window: the
@@ -6,7 +7,11 @@
 // session of this process (CORVANTH_SESSION_DIR). With --wait it waits up to SECONDS for that
 // window to appear.
 //
-// Exit status: 0 posted, 1 no launcher window, 2 wrong usage.
+// With --balloon it asks the launcher, as a game does, for a tray balloon with TITLE and TEXT,
+// a flash of the launcher's window and the sound file SOUND (none when left out): the request
+// record sent with WM_COPYDATA, which returns once the launcher has handled it.
+//
+// Exit status: 0 posted (or sent), 1 no launcher window, 2 wrong usage.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "launcher/core/launcher_message.h"
+#include "launcher/windows/tray_balloon_request.h"
 #include "platform/entry/entry.h"
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/text.h"
@@ -24,7 +30,9 @@ namespace {
 constexpr DWORD kLookIntervalMs = 50;
 
 int Usage() {
-  std::fputs("usage: send-message [--wait SECONDS] MESSAGE [WPARAM [LPARAM]]\n", stderr);
+  std::fputs("usage: send-message [--wait SECONDS] MESSAGE [WPARAM [LPARAM]]\n"
+             "       send-message [--wait SECONDS] --balloon TITLE TEXT [SOUND]\n",
+             stderr);
   return 2;
 }
 
@@ -52,6 +60,27 @@ HWND WaitForLauncherWindow(long long seconds) {
   }
 }
 
+int NoLauncher() {
+  std::fputs("send-message: no launcher window in this session\n", stderr);
+  return 1;
+}
+
+// The balloon request: TITLE TEXT [SOUND].
+int SendBalloon(const std::vector<std::wstring>& arguments, long long waitSeconds) {
+  if (arguments.size() < 2 || arguments.size() > 3) return Usage();
+  HWND launcher = WaitForLauncherWindow(waitSeconds);
+  if (!launcher) return NoLauncher();
+  TrayBalloonRequest request;
+  request.title = arguments[0];
+  request.text = arguments[1];
+  if (arguments.size() == 3) request.soundPath = arguments[2];
+  request.flashWindow = launcher;
+  std::vector<unsigned char> record = WriteTrayBalloonRecord(request);
+  COPYDATASTRUCT data = {0, static_cast<DWORD>(record.size()), record.data()};
+  SendMessageW(launcher, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  return 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
@@ -63,6 +92,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     if (arguments.size() < 2 || !ParseNumber(arguments[1], waitSeconds) || waitSeconds < 0) return Usage();
     arguments.erase(arguments.begin(), arguments.begin() + 2);
   }
+  const bool balloon = !arguments.empty() && arguments.front() == L"--balloon";
+  if (balloon) return SendBalloon(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()), waitSeconds);
   if (arguments.empty() || arguments.size() > 3) return Usage();
   long long numbers[3] = {0, 0, 0};
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -73,8 +104,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   HWND launcher = WaitForLauncherWindow(waitSeconds);
   if (!launcher || !PostMessageW(launcher, static_cast<UINT>(numbers[0]), static_cast<WPARAM>(numbers[1]),
                                  static_cast<LPARAM>(numbers[2]))) {
-    std::fputs("send-message: no launcher window in this session\n", stderr);
-    return 1;
+    return NoLauncher();
   }
   return 0;
 }
