@@ -199,23 +199,24 @@ class EffectFactory : public ui::RenderFactory_GdiPlus {
 
 TEST_F(LabelTest, GradientSpacingWidensByTheParameterPerCharacter) {
   ui::UiGlobals::renderFactory = std::make_unique<EffectFactory>();
-  ui::Label plain;
-  plain.SetText(L"abcd");
   ui::Label effect;
   effect.SetText(L"abcd");
-  effect.ApplyAttribute(L"gradient_text", L"red,blue,0.5,0.5,2");
+  effect.ApplyAttribute(L"gradient_text", L"red,blue,0.5,0.5,0");
   effect.ApplyAttribute(L"singleline", L"false");
   effect.SetText(L"ab\nabcd\nabc");
-  ui::Label multiLine;
-  multiLine.ApplyAttribute(L"singleline", L"false");
-  multiLine.SetText(L"ab\nabcd\nabc");
+  const LONG unspacedLines = effect.MeasureSize(SIZE{500, 500}).cx;
+  effect.SetTextEffectParam(2);
+  effect.needsMeasure = true;
   // Several lines widen by their longest one.
-  EXPECT_EQ(effect.MeasureSize(SIZE{500, 500}).cx, multiLine.MeasureSize(SIZE{500, 500}).cx + 8);
+  EXPECT_EQ(effect.MeasureSize(SIZE{500, 500}).cx, unspacedLines + 8);
   effect.ApplyAttribute(L"singleline", L"true");
   effect.SetText(L"abcd");
   ASSERT_NE(effect.GetTextEffect(), nullptr);
   EXPECT_EQ(effect.GetTextEffect()->GetParam(), 2);
-  EXPECT_EQ(effect.MeasureSize(SIZE{500, 500}).cx, plain.MeasureSize(SIZE{500, 500}).cx + 8);
+  const LONG spaced = effect.MeasureSize(SIZE{500, 500}).cx;
+  effect.SetTextEffectParam(0);
+  effect.needsMeasure = true;
+  EXPECT_EQ(spaced, effect.MeasureSize(SIZE{500, 500}).cx + 8);
   // Fewer parts than expected read as empty, never beyond the value.
   ui::Label partial;
   partial.ApplyAttribute(L"gradient_text", L"red");

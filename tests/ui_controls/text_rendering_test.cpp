@@ -200,4 +200,30 @@ TEST_F(TextRenderingTest, AWrappedLabelPaintsSeveralLinesWithinItsWidth) {
   EXPECT_GT(ink.bottom - ink.top, 30);
 }
 
+TEST_F(TextRenderingTest, ALabelWithATextEffectIsMeasuredWithTheBoldFaceItDraws) {
+  // Long enough that the bold face is several pixels wider than the regular one.
+  const wchar_t* text = L"Download the new version of the game";
+  auto* plain = Place(new ui::Label(), Rect(0, 0, 0, 0));
+  plain->SetText(text);
+  auto* effect = Place(new ui::Label(), Rect(0, 0, 0, 0));
+  ui::UiGlobals::colorTable[L"ink"] = 0xFF000000;
+  effect->ApplyAttribute(L"gradient_text", L"ink,ink,1,1");
+  effect->SetText(text);
+  ASSERT_NE(effect->GetTextEffect(), nullptr);
+  const LONG plainWidth = plain->MeasureSize(SIZE{600, 100}).cx;
+  const LONG effectWidth = effect->MeasureSize(SIZE{600, 100}).cx;
+  // Drawn in a rectangle with room to spare, so the ink shows the width the text takes.
+  effect->SetPosition(Rect(0, 0, 600, 30));
+  auto context = NewContext(600, 30);
+  effect->Paint(context.get(), Rect(0, 0, 600, 30));
+  const rendertest::Pixels pixels = Read(*context);
+  Keep(pixels, "effect_bold");
+  const RECT ink = InkBox(pixels);
+  ASSERT_FALSE(ui::IsRectEmpty(ink));
+  EXPECT_GT(effectWidth, plainWidth + 4);
+  // The measured width holds the drawn text, with at most a little room beside it.
+  EXPECT_GE(effectWidth, ink.right);
+  EXPECT_LE(effectWidth, ink.right + 6);
+}
+
 }  // namespace

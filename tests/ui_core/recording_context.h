@@ -187,6 +187,7 @@ class RecordingContext : public ui::IRenderContext {
   void DrawEllipse(const RECT&, int, DWORD) override {}
   void FillEllipse(const RECT&, DWORD) override {}
   RECT MeasureText(const std::wstring&, const std::wstring&, UINT, int) override { return RECT{}; }
+  RECT MeasureTextWithEffect(const std::wstring&, const std::wstring&, UINT, int) override { return RECT{}; }
   void DrawPath(const ui::IPath*, const ui::IPen*) override {}
   void FillPath(const ui::IPath*, const ui::IBrush*) override {}
 };

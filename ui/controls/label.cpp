@@ -105,7 +105,12 @@ SIZE LabelTemplate<Base>::MeasureText(SIZE available, bool& needsMeasureAgain) {
   IRenderContext* context = MeasuringContext(this->window);
   if (!context) return SIZE{0, 0};
   const int widthLimit = this->fixedWidth >= 0 ? this->fixedWidth : 0;
-  RECT measured = context->MeasureText(text, fontId_, textStyle_, widthLimit);
+  // A label with an effect draws the bold face, so it measures with it.
+  const auto measure = [&](int limit) {
+    return textEffect_ ? context->MeasureTextWithEffect(text, fontId_, textStyle_, limit)
+                       : context->MeasureText(text, fontId_, textStyle_, limit);
+  };
+  RECT measured = measure(widthLimit);
   SIZE textSize{measured.right - measured.left, measured.bottom - measured.top};
   const LONG horizontalPadding = textPadding_.left + textPadding_.right;
   SIZE result{0, 0};
@@ -116,7 +121,7 @@ SIZE LabelTemplate<Base>::MeasureText(SIZE available, bool& needsMeasureAgain) {
       needsMeasureAgain = true;
       const LONG room = available.cx - horizontalPadding;
       if (textSize.cx > room) {
-        measured = context->MeasureText(text, fontId_, textStyle_, static_cast<int>(room));
+        measured = measure(static_cast<int>(room));
         textSize = SIZE{measured.right - measured.left, measured.bottom - measured.top};
       }
     }

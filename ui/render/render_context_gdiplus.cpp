@@ -325,9 +325,31 @@ void RenderContext_GdiPlus::FillEllipse(const RECT& rect, DWORD color) {
 
 RECT RenderContext_GdiPlus::MeasureText(const std::wstring& text, const std::wstring& fontId, UINT style,
                                         int widthLimit) {
+  return MeasureWithFont(text, GdiplusFontOf(fontId), style, widthLimit);
+}
+
+RECT RenderContext_GdiPlus::MeasureTextWithEffect(const std::wstring& text, const std::wstring& fontId, UINT style,
+                                                  int widthLimit) {
+  Gdiplus::GpFont* font = GdiplusFontOf(fontId);
+  if (!font) return MeasureWithFont(text, nullptr, style, widthLimit);
+  // The effect draws the glyph outlines of the family's bold face at the font's size.
+  Gdiplus::GpFontFamily* family = nullptr;
+  Record(GdipGetFamily(font, &family));
+  GdiplusPtr<Gdiplus::GpFontFamily> ownedFamily(family);
+  Gdiplus::REAL size = 0;
+  Gdiplus::Unit unit = Gdiplus::UnitWorld;
+  Record(GdipGetFontSize(font, &size));
+  Record(GdipGetFontUnit(font, &unit));
+  Gdiplus::GpFont* bold = nullptr;
+  if (family) Record(GdipCreateFont(family, size, Gdiplus::FontStyleBold, unit, &bold));
+  GdiplusPtr<Gdiplus::GpFont> ownedBold(bold);
+  return MeasureWithFont(text, bold ? bold : font, style, widthLimit);
+}
+
+RECT RenderContext_GdiPlus::MeasureWithFont(const std::wstring& text, Gdiplus::GpFont* font, UINT style,
+                                            int widthLimit) {
   const RECT nothing = {0, 0, 1, 1};
   GdiplusPtr<Gdiplus::GpGraphics> graphics = NewGraphics();
-  Gdiplus::GpFont* font = GdiplusFontOf(fontId);
   if (!graphics || !font) return nothing;
   Gdiplus::GpStringFormat* shared = nullptr;
   Gdiplus::GpStringFormat* cloned = nullptr;

@@ -58,6 +58,8 @@ class RenderContext_GdiPlus : public IRenderContext {
   void DrawEllipse(const RECT& rect, int width, DWORD color) override;
   void FillEllipse(const RECT& rect, DWORD color) override;
   RECT MeasureText(const std::wstring& text, const std::wstring& fontId, UINT style, int widthLimit = -1) override;
+  RECT MeasureTextWithEffect(const std::wstring& text, const std::wstring& fontId, UINT style,
+                             int widthLimit = -1) override;
   void DrawPath(const IPath* path, const IPen* pen) override;
   void FillPath(const IPath* path, const IBrush* brush) override;
 
@@ -72,6 +74,7 @@ class RenderContext_GdiPlus : public IRenderContext {
   // A clone of the generic typographic format, with the flags, alignment and trimming of the
   // DrawText style bits.
   GdiplusPtr<Gdiplus::GpStringFormat> FormatFor(UINT style, bool lineLimit);
+  RECT MeasureWithFont(const std::wstring& text, Gdiplus::GpFont* font, UINT style, int widthLimit);
   void Record(Gdiplus::GpStatus status) {
     if (status != Gdiplus::Ok) lastStatus_ = status;
   }

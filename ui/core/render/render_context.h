@@ -107,6 +107,9 @@ class IRenderContext : public zbase::SupportWeakCallback {
   // wrapped. Right and bottom include one extra pixel.
   virtual RECT MeasureText(const std::wstring& text, const std::wstring& fontId, UINT style,
                            int widthLimit = -1) = 0;
+  // The same box for text drawn by DrawTextWithEffect, which draws the font's bold face.
+  virtual RECT MeasureTextWithEffect(const std::wstring& text, const std::wstring& fontId, UINT style,
+                                     int widthLimit = -1) = 0;
   virtual void DrawPath(const IPath* path, const IPen* pen) = 0;
   virtual void FillPath(const IPath* path, const IBrush* brush) = 0;
 };
