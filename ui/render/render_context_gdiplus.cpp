@@ -5,6 +5,7 @@
 
 #include "base/text_anti_alias.h"
 #include "ui/core/render/text_effect.h"
+#include "ui/core/text_direction.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/brush_gdiplus.h"
 #include "ui/render/nine_grid.h"
@@ -284,7 +285,7 @@ void RenderContext_GdiPlus::DrawText(const RECT& rect, const std::wstring& text,
   DWORD alpha = static_cast<DWORD>((color >> 24) / 255.0 * fade) & 0xFF;
   if (alpha == 255) alpha = 254;
   GdiplusPtr<Gdiplus::GpSolidFill> brush = NewSolidBrush(WithAlpha(color, alpha));
-  GdiplusPtr<Gdiplus::GpStringFormat> format = FormatFor(style, lineLimit);
+  GdiplusPtr<Gdiplus::GpStringFormat> format = FormatFor(style, lineLimit, text);
   if (!brush || !format) return;
   Record(GdipDrawString(graphics.get(), text.c_str(), static_cast<INT>(text.size()), font, &layout, format.get(),
                         brush.get()));
@@ -303,7 +304,7 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const RECT& rect, const std::wstr
   }
   Gdiplus::GpFont* font = GdiplusFontOf(fontId);
   if (!font) return;
-  GdiplusPtr<Gdiplus::GpStringFormat> format = FormatFor(style, lineLimit);
+  GdiplusPtr<Gdiplus::GpStringFormat> format = FormatFor(style, lineLimit, text);
   effect->DrawText(rect, text, color, graphics.get(), font, format.get());
 }
 
@@ -395,7 +396,8 @@ GdiplusPtr<Gdiplus::GpSolidFill> RenderContext_GdiPlus::NewSolidBrush(DWORD colo
   return GdiplusPtr<Gdiplus::GpSolidFill>(brush);
 }
 
-GdiplusPtr<Gdiplus::GpStringFormat> RenderContext_GdiPlus::FormatFor(UINT style, bool lineLimit) {
+GdiplusPtr<Gdiplus::GpStringFormat> RenderContext_GdiPlus::FormatFor(UINT style, bool lineLimit,
+                                                                   std::wstring_view text) {
   Gdiplus::GpStringFormat* shared = nullptr;
   Gdiplus::GpStringFormat* cloned = nullptr;
   Record(GdipStringFormatGetGenericTypographic(&shared));
@@ -403,14 +405,26 @@ GdiplusPtr<Gdiplus::GpStringFormat> RenderContext_GdiPlus::FormatFor(UINT style,
   GdiplusPtr<Gdiplus::GpStringFormat> format(cloned);
   if (!format) return format;
   if (style & kTextEndEllipsis) Record(GdipSetStringFormatTrimming(cloned, Gdiplus::StringTrimmingEllipsisCharacter));
+  // In a right-to-left interface the start of a line is its right end: text without a centre
+  // or right bit goes there, and text with right-to-left letters reads from the right, so that
+  // the number after "...: " ends up at the left. GDI+ counts Near and Far from where the
+  // reading starts.
+  const bool rightToLeftUi = IsRightToLeftUi();
+  const bool readsRightToLeft = rightToLeftUi && HasRightToLeftLetters(text);
   INT flags = 0;
   if (style & kTextNoClip) flags |= Gdiplus::StringFormatFlagsNoClip;
   if (style & kTextSingleLine) flags |= Gdiplus::StringFormatFlagsNoWrap;
   if (lineLimit) flags |= Gdiplus::StringFormatFlagsLineLimit;
+  if (readsRightToLeft) flags |= Gdiplus::StringFormatFlagsDirectionRightToLeft;
   Record(GdipSetStringFormatFlags(cloned, flags));
-  const Gdiplus::StringAlignment align = (style & kTextCenter)  ? Gdiplus::StringAlignmentCenter
-                                         : (style & kTextRight) ? Gdiplus::StringAlignmentFar
-                                                                : Gdiplus::StringAlignmentNear;
+  const bool atRight = (style & kTextRight) || (rightToLeftUi && !(style & kTextCenter));
+  const Gdiplus::StringAlignment rightEdge =
+      readsRightToLeft ? Gdiplus::StringAlignmentNear : Gdiplus::StringAlignmentFar;
+  const Gdiplus::StringAlignment leftEdge =
+      readsRightToLeft ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
+  const Gdiplus::StringAlignment align = (style & kTextCenter) ? Gdiplus::StringAlignmentCenter
+                                         : atRight              ? rightEdge
+                                                                : leftEdge;
   const Gdiplus::StringAlignment lineAlign = (style & kTextVCenter)  ? Gdiplus::StringAlignmentCenter
                                              : (style & kTextBottom) ? Gdiplus::StringAlignmentFar
                                                                      : Gdiplus::StringAlignmentNear;
