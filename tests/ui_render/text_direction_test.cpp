@@ -1,6 +1,7 @@
 // Text in a right-to-left interface: Arabic reads from the right with its trailing number at the
-// left end, text at the start of its line moves to the right edge, text without right-to-left
-// letters keeps its reading order, and a left-to-right interface draws exactly as before.
+// left end, an Arabic paragraph starts its lines at the right edge while a single-line label
+// keeps its place, text without right-to-left letters is drawn as in any language, and a
+// left-to-right interface draws exactly as before.
 #include "tests/ui_render/render_fixture.h"
 #include "ui/core/language_table.h"
 #include "ui/core/render/text_effect.h"
@@ -14,6 +15,7 @@ const std::wstring kArabicWords = L"\u062c\u0627\u0631\u064d \u062a\u0646\u0632\
 const std::wstring kArabicProgress = kArabicWords + L": 45.28%";
 constexpr int kWidth = 400, kHeight = 40;
 constexpr UINT kLine = ui::kTextSingleLine | ui::kTextVCenter;
+constexpr UINT kParagraph = ui::kTextVCenter;
 
 class TextDirectionTest : public ScriptTextTest<14, 16> {
  protected:
@@ -42,8 +44,8 @@ class TextDirectionTest : public ScriptTextTest<14, 16> {
 };
 
 TEST_F(TextDirectionTest, ArabicReadsFromTheRightWithItsTrailingNumberAtTheLeftEnd) {
-  const Pixels words = Draw(L"ar", kArabicWords, kLine);
-  const Pixels progress = Draw(L"ar", kArabicProgress, kLine);
+  const Pixels words = Draw(L"ar", kArabicWords, kParagraph);
+  const Pixels progress = Draw(L"ar", kArabicProgress, kParagraph);
   Keep(progress, "rtl_arabic_progress");
   const RECT wordsInk = InkBox(words);
   const RECT progressInk = InkBox(progress);
@@ -54,6 +56,10 @@ TEST_F(TextDirectionTest, ArabicReadsFromTheRightWithItsTrailingNumberAtTheLeftE
   EXPECT_EQ(Differences(words, progress, wordsInk.left + wordsWidth / 5, kWidth), 0);
   // ...and ": 45.28%" stands left of them.
   EXPECT_LT(progressInk.left, wordsInk.left - 40);
+  // A single-line label reads the same way from where its skin puts it: the number at the left.
+  const RECT line = InkBox(Draw(L"ar", kArabicProgress, kLine));
+  EXPECT_LT(line.left, 6);
+  EXPECT_EQ(line.right - line.left, progressInk.right - progressInk.left);
 }
 
 TEST_F(TextDirectionTest, ALeftToRightInterfaceKeepsArabicReadingFromTheLeftEdge) {
@@ -69,37 +75,37 @@ TEST_F(TextDirectionTest, ALeftToRightInterfaceKeepsArabicReadingFromTheLeftEdge
 struct EdgeCase {
   const char* name;
   UINT style;
-  bool atLeft, atRight;  // whether the ink touches that side (within 6 pixels)
+  bool atLeft, atRight;  // whether the ink of the Arabic text touches that side (within 6 pixels)
 };
 
 class EdgeTest : public TextDirectionTest, public testing::WithParamInterface<EdgeCase> {};
 
-// Start-aligned text goes to the right edge; centred and right-aligned text stays where it was.
-TEST_P(EdgeTest, StartAlignedTextMovesToTheRightEdge) {
+// An Arabic paragraph starts at the right edge; a single-line label, centred and right-aligned
+// text stay where they were.
+TEST_P(EdgeTest, ArabicParagraphsStartAtTheRightEdge) {
   const EdgeCase& c = GetParam();
-  for (const std::wstring& text : {kArabicProgress, std::wstring(L"Corvanth 1.0.2")}) {
-    const RECT ink = InkBox(Draw(L"ar", text, kLine | c.style, text == kArabicProgress ? kArabic : kLatin));
-    ASSERT_GT(ink.right, ink.left);
-    EXPECT_EQ(ink.left < 6, c.atLeft) << c.name;
-    EXPECT_EQ(ink.right > kWidth - 6, c.atRight) << c.name;
-    if (c.style & ui::kTextCenter) {
-      EXPECT_NEAR((ink.left + ink.right) / 2, kWidth / 2, 4);
-    }
+  const RECT ink = InkBox(Draw(L"ar", kArabicProgress, c.style));
+  ASSERT_GT(ink.right, ink.left);
+  EXPECT_EQ(ink.left < 6, c.atLeft);
+  EXPECT_EQ(ink.right > kWidth - 6, c.atRight);
+  if (c.style & ui::kTextCenter) {
+    EXPECT_NEAR((ink.left + ink.right) / 2, kWidth / 2, 4);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, EdgeTest,
-                         testing::Values(EdgeCase{"start", 0, false, true},
-                                         EdgeCase{"center", ui::kTextCenter, false, false},
-                                         EdgeCase{"right", ui::kTextRight, false, true}),
+                         testing::Values(EdgeCase{"paragraph", kParagraph, false, true},
+                                         EdgeCase{"single_line", kLine, true, false},
+                                         EdgeCase{"center", kParagraph | ui::kTextCenter, false, false},
+                                         EdgeCase{"right", kLine | ui::kTextRight, false, true}),
                          [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TextDirectionTest, TextWithoutRightToLeftLettersKeepsItsReadingOrder) {
-  // A path keeps its closing backslash at its end; only its place moves to the right.
+TEST_F(TextDirectionTest, TextWithoutRightToLeftLettersIsDrawnAsInAnyLanguage) {
+  // A path keeps its closing backslash at its end, and its place.
   for (const std::wstring text : {L"C:\\Games\\Corvanth\\", L"(1.0.2)", L"45.28%"}) {
-    const Pixels inArabic = Draw(L"ar", text, kLine, kLatin);
-    const Pixels rightAligned = Draw(L"en", text, kLine | ui::kTextRight, kLatin);
-    EXPECT_EQ(Differences(inArabic, rightAligned, 0, kWidth), 0);
+    for (UINT style : {kLine, kParagraph, kLine | ui::kTextRight}) {
+      EXPECT_EQ(Differences(Draw(L"ar", text, style, kLatin), Draw(L"en", text, style, kLatin), 0, kWidth), 0);
+    }
   }
 }
 
@@ -141,14 +147,14 @@ TEST_F(TextDirectionTest, LanguageCodesOfRightToLeftScriptsTurnTheInterface) {
   }
 }
 
-TEST_F(TextDirectionTest, SpacedEffectTextStartsAtTheRightEdge) {
+TEST_F(TextDirectionTest, SpacedEffectParagraphsStartAtTheRightEdge) {
   std::unique_ptr<ui::ITextEffect> effect = factory_.CreateTextEffect();
   ASSERT_TRUE(effect);
   effect->SetParam(2);
   for (const std::wstring& language : {std::wstring(L"ar"), std::wstring(L"en")}) {
     ui::LanguageTable::Instance().SetLanguage(language);
     std::unique_ptr<ui::IRenderContext> context = NewContext(kWidth, kHeight);
-    context->DrawTextWithEffect(RECT{0, 0, kWidth, kHeight}, kArabicWords, kInk, kArabic, kLine, effect.get());
+    context->DrawTextWithEffect(RECT{0, 0, kWidth, kHeight}, kArabicWords, kInk, kArabic, kParagraph, effect.get());
     const RECT ink = InkBox(Read(*context));
     ASSERT_GT(ink.right, ink.left);
     EXPECT_EQ(ink.right > kWidth - 8, language == L"ar");

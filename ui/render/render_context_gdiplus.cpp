@@ -405,19 +405,22 @@ GdiplusPtr<Gdiplus::GpStringFormat> RenderContext_GdiPlus::FormatFor(UINT style,
   GdiplusPtr<Gdiplus::GpStringFormat> format(cloned);
   if (!format) return format;
   if (style & kTextEndEllipsis) Record(GdipSetStringFormatTrimming(cloned, Gdiplus::StringTrimmingEllipsisCharacter));
-  // In a right-to-left interface the start of a line is its right end: text without a centre
-  // or right bit goes there, and text with right-to-left letters reads from the right, so that
-  // the number after "...: " ends up at the left. GDI+ counts Near and Far from where the
-  // reading starts.
-  const bool rightToLeftUi = IsRightToLeftUi();
-  const bool readsRightToLeft = rightToLeftUi && HasRightToLeftLetters(text);
+  // In a right-to-left interface text with right-to-left letters reads from the right, so that
+  // the number after "...: " ends up at the left, and a paragraph (text that may wrap) without
+  // a centre or right bit starts its lines at the right edge. A single-line label keeps the
+  // place its skin gives it: the skins are not mirrored, and moving it to its right end would
+  // run it into whatever stands right of it. Text without right-to-left letters (a path, a
+  // version) is drawn as in any other language. GDI+ counts Near and Far from where reading
+  // starts.
+  const bool readsRightToLeft = IsRightToLeftUi() && HasRightToLeftLetters(text);
   INT flags = 0;
   if (style & kTextNoClip) flags |= Gdiplus::StringFormatFlagsNoClip;
   if (style & kTextSingleLine) flags |= Gdiplus::StringFormatFlagsNoWrap;
   if (lineLimit) flags |= Gdiplus::StringFormatFlagsLineLimit;
   if (readsRightToLeft) flags |= Gdiplus::StringFormatFlagsDirectionRightToLeft;
   Record(GdipSetStringFormatFlags(cloned, flags));
-  const bool atRight = (style & kTextRight) || (rightToLeftUi && !(style & kTextCenter));
+  const bool atRight =
+      (style & kTextRight) || (readsRightToLeft && !(style & (kTextCenter | kTextSingleLine)));
   const Gdiplus::StringAlignment rightEdge =
       readsRightToLeft ? Gdiplus::StringAlignmentNear : Gdiplus::StringAlignmentFar;
   const Gdiplus::StringAlignment leftEdge =
