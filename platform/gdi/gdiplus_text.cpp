@@ -1,7 +1,9 @@
 // GDI+ fonts, font families, string formats and text on pango (HarfBuzz shaping, bidi).
-// Lines are laid out by pango with automatic paragraph direction off, so Near stays left and
-// Far right for Arabic as for Latin text; placement, alignment, line limits, trimming and
-// clipping follow the string format as GDI+ does.
+// Lines are laid out by pango with automatic paragraph direction off: a paragraph reads left to
+// right, Near left and Far right, for Arabic as for Latin text, unless the format has
+// StringFormatFlagsDirectionRightToLeft, which makes it read right to left with Near at the
+// right, as GDI+ does. Placement, alignment, line limits, trimming and clipping follow the
+// string format as GDI+ does.
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
@@ -19,13 +21,16 @@ namespace {
 
 constexpr double kDefaultEmPixels = 12;
 
-PangoContext* SharedContext() { return gdi::SharedPangoContext(); }
+PangoContext* SharedContext(bool rightToLeft) {
+  return gdi::SharedPangoContext(rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+}
 
 void ApplyHint(PangoContext* context, TextRenderingHint hint) {
   // Changing the options drops pango's caches for the context: only a new hint changes them.
-  static thread_local int applied = -1;
-  if (applied == hint) return;
-  applied = hint;
+  static const char* const kAppliedHint = "corvanth-applied-hint";
+  gpointer applied = GINT_TO_POINTER(hint + 1);
+  if (g_object_get_data(G_OBJECT(context), kAppliedHint) == applied) return;
+  g_object_set_data(G_OBJECT(context), kAppliedHint, applied);
   cairo_font_options_t* options = cairo_font_options_create();
   switch (hint) {
     case TextRenderingHintSingleBitPerPixel:
@@ -106,8 +111,9 @@ void LayOut(TextBlock& block, TextRenderingHint hint, const std::string& utf8, c
   const bool wrap = !(flags & StringFormatFlagsNoWrap) && width > 0;
   const bool ellipsis = trimming == StringTrimmingEllipsisCharacter || trimming == StringTrimmingEllipsisWord ||
                         trimming == StringTrimmingEllipsisPath;
+  const bool rightToLeft = flags & StringFormatFlagsDirectionRightToLeft;
 
-  PangoContext* context = SharedContext();
+  PangoContext* context = SharedContext(rightToLeft);
   ApplyHint(context, hint);
   PangoLayout* layout = pango_layout_new(context);
   block.layout = layout;
@@ -159,7 +165,9 @@ void LayOut(TextBlock& block, TextRenderingHint hint, const std::string& utf8, c
   } while (pango_layout_iter_next_line(iter));
   pango_layout_iter_free(iter);
 
-  const double alignFactor = align == StringAlignmentCenter ? 0.5 : align == StringAlignmentFar ? 1.0 : 0.0;
+  // Near is the edge where reading starts: the right one for right-to-left text.
+  const double nearFactor = rightToLeft ? 1.0 : 0.0;
+  const double alignFactor = align == StringAlignmentCenter ? 0.5 : align == StringAlignmentFar ? 1.0 - nearFactor : nearFactor;
   const double lineFactor = lineAlign == StringAlignmentCenter ? 0.5 : lineAlign == StringAlignmentFar ? 1.0 : 0.0;
   const double offsetY = rect.Y + (height - total) * lineFactor;
   double boxLeft = 0, boxRight = 0;

@@ -42,7 +42,11 @@ const StateAttribute* FindState(const std::array<StateAttribute, 4>& table, cons
 }  // namespace
 
 template <typename Base>
-CheckBoxTemplate<Base>::CheckBoxTemplate() : selectedStateColors_(this) {}
+CheckBoxTemplate<Base>::CheckBoxTemplate() : selectedStateColors_(this) {
+  // The mark stands at the start of the text, which is its right end in a right-to-left
+  // interface.
+  this->mirroredForRightToLeft = true;
+}
 
 template <typename Base>
 ImageRef* CheckBoxTemplate<Base>::SizingImage() {

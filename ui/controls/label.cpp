@@ -84,8 +84,11 @@ void LabelTemplate<Base>::SyncSingleLine() {
 template <typename Base>
 RECT LabelTemplate<Base>::TextRect() const {
   const RECT& p = this->position;
-  return RECT{p.left + textPadding_.left, p.top + textPadding_.top, p.right - textPadding_.right,
-              p.bottom - textPadding_.bottom};
+  // A mirrored control keeps its left padding (the room of its mark) at the right.
+  const bool mirrored = this->IsMirrored();
+  const LONG left = mirrored ? textPadding_.right : textPadding_.left;
+  const LONG right = mirrored ? textPadding_.left : textPadding_.right;
+  return RECT{p.left + left, p.top + textPadding_.top, p.right - right, p.bottom - textPadding_.bottom};
 }
 
 template <typename Base>

@@ -8,6 +8,8 @@ namespace ui {
 ListContainerElement::ListContainerElement() {
   SetTextStyle(kListItemTextStyle);
   receivesPointer = false;
+  // A list item is a row, not a mark beside a text: its looks stay where the layout puts them.
+  mirroredForRightToLeft = false;
 }
 
 void ListContainerElement::SetSelected(bool selected, bool notify) {

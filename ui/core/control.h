@@ -139,6 +139,8 @@ class Control : public PlaceHolder {
 
   // Painting and images.
   bool DrawImage(IRenderContext* context, ImageRef& image, const std::wstring& modify = L"", int32_t fade = -1);
+  // Whether the control is mirrored now (its flag is set and the interface reads right to left).
+  bool IsMirrored() const;
   IRenderContext* CacheRenderContext();
   void SetBkImage(const std::wstring& text);
   void EnsureImageLoaded(ImageRef& image);
@@ -162,6 +164,10 @@ class Control : public PlaceHolder {
   bool receivesPointer = true;
   bool buttonUpOnKillFocus = false;
   bool adaptBkImageToLanguage = false;
+  // Set by check boxes and options, whose mark stands at the start of their text: in a
+  // right-to-left interface their image destinations and text padding are mirrored left for
+  // right within the control, so the mark stands right of the text.
+  bool mirroredForRightToLeft = false;
   int32_t borderSize = 0;
   int32_t tooltipWidth = 300;
   int32_t alpha = 255;

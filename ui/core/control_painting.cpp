@@ -6,6 +6,7 @@
 #include "ui/core/control.h"
 #include "ui/core/render/auto_clip.h"
 #include "ui/core/render/render_factory.h"
+#include "ui/core/text_direction.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
 
@@ -141,6 +142,8 @@ void Control::PaintBorder(IRenderContext* context) {
   }
 }
 
+bool Control::IsMirrored() const { return mirroredForRightToLeft && IsRightToLeftUi(); }
+
 bool Control::DrawImage(IRenderContext* context, ImageRef& image, const std::wstring& modify, int32_t fade) {
   if (image.spec.imageName.empty()) return false;
   EnsureImageLoaded(image);
@@ -155,6 +158,10 @@ bool Control::DrawImage(IRenderContext* context, ImageRef& image, const std::wst
   if (spec.HasDestination()) {
     dest = RECT{position.left + spec.destination.left, position.top + spec.destination.top,
                 position.left + spec.destination.right, position.top + spec.destination.bottom};
+    if (IsMirrored()) {
+      dest.left = position.right - spec.destination.right;
+      dest.right = position.right - spec.destination.left;
+    }
   }
   RECT source = spec.HasSource() ? spec.source : RECT{0, 0, image.data->width, image.data->height};
   if (bkImage.HasFrames(2) && gifAutoPlay && !bkImage.playing) {

@@ -5,6 +5,7 @@
 
 #include "base/text_encoding.h"
 #include "base/whole_file.h"
+#include "ui/core/text_direction.h"
 
 namespace ui {
 namespace {
@@ -135,6 +136,7 @@ std::wstring LanguageTable::Language() const {
 void LanguageTable::SetLanguage(const std::wstring& code) {
   std::lock_guard<std::mutex> guard(lock_);
   language_ = code;
+  rightToLeft_.store(IsRightToLeftLanguage(code), std::memory_order_relaxed);
 }
 
 void LanguageTable::Publish(std::shared_ptr<const LanguageTexts> texts) {

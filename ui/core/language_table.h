@@ -17,6 +17,7 @@
 // be of any length.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,8 @@ class LanguageTable {
   // The code of the language the UI shows ("en", "vi", ...); "" until one is set.
   std::wstring Language() const;
   void SetLanguage(const std::wstring& code);
+  // Whether that language is written right to left (see text_direction.h); read while painting.
+  bool IsRightToLeft() const { return rightToLeft_.load(std::memory_order_relaxed); }
 
  private:
   void Publish(std::shared_ptr<const LanguageTexts> texts);
@@ -81,6 +84,7 @@ class LanguageTable {
   mutable std::mutex lock_;
   std::shared_ptr<const LanguageTexts> texts_;
   std::wstring language_;
+  std::atomic<bool> rightToLeft_{false};
 };
 
 // The reading rules of a language file, as the table applies them.

@@ -5,6 +5,7 @@
 
 #include "base/text_anti_alias.h"
 #include "ui/core/render/text_effect.h"
+#include "ui/core/text_direction.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/brush_gdiplus.h"
 #include "ui/render/nine_grid.h"
@@ -284,7 +285,7 @@ void RenderContext_GdiPlus::DrawText(const RECT& rect, const std::wstring& text,
   DWORD alpha = static_cast<DWORD>((color >> 24) / 255.0 * fade) & 0xFF;
   if (alpha == 255) alpha = 254;
   GdiplusPtr<Gdiplus::GpSolidFill> brush = NewSolidBrush(WithAlpha(color, alpha));
-  GdiplusPtr<Gdiplus::GpStringFormat> format = FormatFor(style, lineLimit);
+  GdiplusPtr<Gdiplus::GpStringFormat> format = FormatFor(style, lineLimit, text);
   if (!brush || !format) return;
   Record(GdipDrawString(graphics.get(), text.c_str(), static_cast<INT>(text.size()), font, &layout, format.get(),
                         brush.get()));
@@ -303,7 +304,7 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const RECT& rect, const std::wstr
   }
   Gdiplus::GpFont* font = GdiplusFontOf(fontId);
   if (!font) return;
-  GdiplusPtr<Gdiplus::GpStringFormat> format = FormatFor(style, lineLimit);
+  GdiplusPtr<Gdiplus::GpStringFormat> format = FormatFor(style, lineLimit, text);
   effect->DrawText(rect, text, color, graphics.get(), font, format.get());
 }
 
@@ -417,7 +418,8 @@ GdiplusPtr<Gdiplus::GpSolidFill> RenderContext_GdiPlus::NewSolidBrush(DWORD colo
   return GdiplusPtr<Gdiplus::GpSolidFill>(brush);
 }
 
-GdiplusPtr<Gdiplus::GpStringFormat> RenderContext_GdiPlus::FormatFor(UINT style, bool lineLimit) {
+GdiplusPtr<Gdiplus::GpStringFormat> RenderContext_GdiPlus::FormatFor(UINT style, bool lineLimit,
+                                                                   std::wstring_view text) {
   Gdiplus::GpStringFormat* shared = nullptr;
   Gdiplus::GpStringFormat* cloned = nullptr;
   Record(GdipStringFormatGetGenericTypographic(&shared));
@@ -425,14 +427,29 @@ GdiplusPtr<Gdiplus::GpStringFormat> RenderContext_GdiPlus::FormatFor(UINT style,
   GdiplusPtr<Gdiplus::GpStringFormat> format(cloned);
   if (!format) return format;
   if (style & kTextEndEllipsis) Record(GdipSetStringFormatTrimming(cloned, Gdiplus::StringTrimmingEllipsisCharacter));
+  // In a right-to-left interface text with right-to-left letters reads from the right, so that
+  // the number after "...: " ends up at the left, and a paragraph (text that may wrap) without
+  // a centre or right bit starts its lines at the right edge. A single-line label keeps the
+  // place its skin gives it: the skins are not mirrored, and moving it to its right end would
+  // run it into whatever stands right of it. Text without right-to-left letters (a path, a
+  // version) is drawn as in any other language. GDI+ counts Near and Far from where reading
+  // starts.
+  const bool readsRightToLeft = IsRightToLeftUi() && HasRightToLeftLetters(text);
   INT flags = 0;
   if (style & kTextNoClip) flags |= Gdiplus::StringFormatFlagsNoClip;
   if (style & kTextSingleLine) flags |= Gdiplus::StringFormatFlagsNoWrap;
   if (lineLimit) flags |= Gdiplus::StringFormatFlagsLineLimit;
+  if (readsRightToLeft) flags |= Gdiplus::StringFormatFlagsDirectionRightToLeft;
   Record(GdipSetStringFormatFlags(cloned, flags));
-  const Gdiplus::StringAlignment align = (style & kTextCenter)  ? Gdiplus::StringAlignmentCenter
-                                         : (style & kTextRight) ? Gdiplus::StringAlignmentFar
-                                                                : Gdiplus::StringAlignmentNear;
+  const bool atRight =
+      (style & kTextRight) || (readsRightToLeft && !(style & (kTextCenter | kTextSingleLine)));
+  const Gdiplus::StringAlignment rightEdge =
+      readsRightToLeft ? Gdiplus::StringAlignmentNear : Gdiplus::StringAlignmentFar;
+  const Gdiplus::StringAlignment leftEdge =
+      readsRightToLeft ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
+  const Gdiplus::StringAlignment align = (style & kTextCenter) ? Gdiplus::StringAlignmentCenter
+                                         : atRight              ? rightEdge
+                                                                : leftEdge;
   const Gdiplus::StringAlignment lineAlign = (style & kTextVCenter)  ? Gdiplus::StringAlignmentCenter
                                              : (style & kTextBottom) ? Gdiplus::StringAlignmentFar
                                                                      : Gdiplus::StringAlignmentNear;

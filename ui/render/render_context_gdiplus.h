@@ -3,6 +3,8 @@
 // returns, so GDI and GDI+ drawing mix freely and the context keeps no hidden drawing state.
 #pragma once
 
+#include <string_view>
+
 #include "ui/core/render/render_context.h"
 #include "ui/render/gdi_bitmap.h"
 #include "ui/render/gdi_clip.h"
@@ -72,8 +74,8 @@ class RenderContext_GdiPlus : public IRenderContext {
   GdiplusPtr<Gdiplus::GpPen> NewPen(DWORD color, int width);
   GdiplusPtr<Gdiplus::GpSolidFill> NewSolidBrush(DWORD color);
   // A clone of the generic typographic format, with the flags, alignment and trimming of the
-  // DrawText style bits.
-  GdiplusPtr<Gdiplus::GpStringFormat> FormatFor(UINT style, bool lineLimit);
+  // DrawText style bits, and the reading direction of the interface for this text.
+  GdiplusPtr<Gdiplus::GpStringFormat> FormatFor(UINT style, bool lineLimit, std::wstring_view text);
   RECT MeasureWithFont(const std::wstring& text, Gdiplus::GpFont* font, UINT style, int widthLimit);
   void Record(Gdiplus::GpStatus status) {
     if (status != Gdiplus::Ok) lastStatus_ = status;

@@ -209,6 +209,15 @@ void TextEffect_GdiPlus::AddSpacedText(Gdiplus::GpPath* path, const RECT& rect, 
   }
   GdiplusPtr<Gdiplus::GpStringFormat> ownedCluster(cluster);
   if (!cluster) return;
+  // The clusters of an Arabic line are already in the order they are placed in, and each is
+  // drawn at its own origin, so the clusters are laid out left to right; a right-to-left
+  // format only says which edge a row starts from (its Near edge is the right one).
+  if (flags & Gdiplus::StringFormatFlagsDirectionRightToLeft) {
+    flags &= ~Gdiplus::StringFormatFlagsDirectionRightToLeft;
+    if (align != Gdiplus::StringAlignmentCenter) {
+      align = align == Gdiplus::StringAlignmentNear ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentNear;
+    }
+  }
   GdipSetStringFormatAlign(cluster, Gdiplus::StringAlignmentNear);
   GdipSetStringFormatLineAlign(cluster, Gdiplus::StringAlignmentNear);
   GdipSetStringFormatFlags(cluster, (flags | Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip) &
