@@ -44,6 +44,15 @@ class ScriptedControlTest : public ControlWindowTest {
     ASSERT_TRUE(browser_);
     view_ = browser_->GetIdentifier();
   }
+  // The library again, over an engine that creates a browser only when the test says so.
+  bool RestartWithCreationsHeld() {
+    engine_.reset();
+    ShutDown();
+    shutDown_ = false;
+    engine_ = std::make_unique<ScriptedBrowserEngine>(
+        platform::testing::UseScriptedBrowserEngine(ScriptedBrowserEngine::Options{false, false, true}));
+    return StartLibrary();
+  }
   std::string View() const { return std::to_string(view_); }
   bool Sent(const std::string& prefix) { return engine_->WaitForCommand(prefix + " " + View()); }
   // The last command of that kind.
@@ -162,12 +171,7 @@ TEST_F(ScriptedControlTest, AHiddenControlHidesItsPageAndTakesNoInput) {
 // The main window hides its web view before the browser exists and shows it once the first
 // load ended: the page must learn it was hidden, or showing it asks for no fresh frame.
 TEST_F(ScriptedControlTest, AControlHiddenBeforeItsBrowserExistsHidesThePageOnceItDoes) {
-  engine_.reset();
-  ShutDown();
-  shutDown_ = false;
-  engine_ = std::make_unique<ScriptedBrowserEngine>(
-      platform::testing::UseScriptedBrowserEngine(ScriptedBrowserEngine::Options{false, false, true}));
-  ASSERT_TRUE(StartLibrary());
+  ASSERT_TRUE(RestartWithCreationsHeld());
   auto* control = Open(new zav_comp::CefControl());
   ui_.RunAndWait([&] { control->SetVisibleAnimated(false); });
   ASSERT_TRUE(engine_->WaitForCommand("create "));
@@ -181,12 +185,7 @@ TEST_F(ScriptedControlTest, AControlHiddenBeforeItsBrowserExistsHidesThePageOnce
 }
 
 TEST_F(ScriptedControlTest, TheLastNavigationBeforeTheBrowserExistsIsTheOneLoaded) {
-  engine_.reset();
-  ShutDown();
-  shutDown_ = false;
-  engine_ = std::make_unique<ScriptedBrowserEngine>(
-      platform::testing::UseScriptedBrowserEngine(ScriptedBrowserEngine::Options{false, false, true}));
-  ASSERT_TRUE(StartLibrary());
+  ASSERT_TRUE(RestartWithCreationsHeld());
   auto* control = Open(new zav_comp::CefControl());
   ui_.RunAndWait([&] {
     control->Navigate("http://127.0.0.1:1/first");
