@@ -473,31 +473,32 @@ TEST_F(X11DisplayTest, TheClipboardIsSharedWithTheDisplaysOtherApplications) {
             "started\n");
   std::string seen;
   EXPECT_TRUE(Eventually([&] {
-    seen = OnDisplay(display_, "xclip -o -selection clipboard -t UTF8_STRING");
+    seen = OnDisplay(display_, "timeout 10 xclip -o -selection clipboard -t UTF8_STRING");
     return seen == ours;
   })) << "xclip reads \"" << seen << "\"";
-  EXPECT_NE(OnDisplay(display_, "xclip -o -selection clipboard -t TARGETS").find("UTF8_STRING"), std::string::npos);
+  EXPECT_NE(OnDisplay(display_, "timeout 10 xclip -o -selection clipboard -t TARGETS").find("UTF8_STRING"), std::string::npos);
   WriteFileBytes(stop, "");
 
-  // Another application's text, served twice: once to see it is up, once to the program.
+  // Another application's text, served until another owner takes the clipboard. A read that
+  // hangs (xclip at times does on a transfer in pieces) is given up and tried again.
   const std::string theirs = "from X\nsecond line";
   WriteFileBytes(testsupport::TestDir() + "/theirs", theirs);
-  ASSERT_EQ(std::system(("DISPLAY=" + display_.name() + " timeout 60 xclip -quiet -l 2 -i -selection clipboard '" +
+  ASSERT_EQ(std::system(("DISPLAY=" + display_.name() + " timeout 60 xclip -quiet -i -selection clipboard '" +
                          testsupport::TestDir() + "/theirs' >/dev/null 2>&1 &")
                             .c_str()),
             0);
-  EXPECT_TRUE(Eventually([&] { return OnDisplay(display_, "xclip -o -selection clipboard") == theirs; }));
+  EXPECT_TRUE(Eventually([&] { return OnDisplay(display_, "timeout 10 xclip -o -selection clipboard") == theirs; }));
   EXPECT_EQ(OnDisplay(display_, peer + " clipboard-get"), "from X\r\nsecond line");
 
   // A text too big for one request comes in pieces (INCR); it arrives whole.
   std::string big;
   for (int line = 0; big.size() < (3u << 20); ++line) big += "line " + std::to_string(line) + " \xE0\xB8\x82\n";
   WriteFileBytes(testsupport::TestDir() + "/big", big);
-  ASSERT_EQ(std::system(("DISPLAY=" + display_.name() + " timeout 60 xclip -quiet -l 2 -i -selection clipboard '" +
+  ASSERT_EQ(std::system(("DISPLAY=" + display_.name() + " timeout 60 xclip -quiet -i -selection clipboard '" +
                          testsupport::TestDir() + "/big' >/dev/null 2>&1 &")
                             .c_str()),
             0);
-  EXPECT_TRUE(Eventually([&] { return OnDisplay(display_, "xclip -o -selection clipboard").size() == big.size(); }));
+  EXPECT_TRUE(Eventually([&] { return OnDisplay(display_, "timeout 10 xclip -o -selection clipboard").size() == big.size(); }));
   std::string crlf;
   for (char c : big) {
     if (c == '\n') crlf += '\r';
