@@ -56,6 +56,7 @@ void DownloadManager::Init() {
   totalBytes_ = 0;
   downloadedBytes_ = 0;
   bytesOnDisk_ = 0;
+  notifiedBytes_ = 0;
   running_ = true;
   paused_ = false;
   attemptsPerMirror_ = kAttemptsPerMirror;
@@ -459,6 +460,7 @@ void DownloadManager::CancelAll(int32_t mode) {
   bytesOnDisk_ = 0;
   speedSamples_.clear();
   lastProgressTick_ = 0;
+  notifiedBytes_ = 0;
   lastSpeedTick_ = 0;
   ResetStatistics();
   mode_ = mode;
@@ -517,6 +519,16 @@ void DownloadManager::CreditBytesOnDisk(int64_t bytes) {
 void DownloadManager::ApplyProgressRule() {
   if (paused_) return;
   if (!TickElapsed(tick_, lastProgressTick_, 1000) && downloadedBytes_ < totalBytes_) return;
+  NotifyProgressNow();
+}
+
+void DownloadManager::ShowLateProgress() {
+  if (paused_ || downloadedBytes_ == notifiedBytes_ || !TickElapsed(tick_, lastProgressTick_, 1000)) return;
+  NotifyProgressNow();
+}
+
+void DownloadManager::NotifyProgressNow() {
   lastProgressTick_ = tick_;
+  notifiedBytes_ = downloadedBytes_;
   if (host_) host_->NotifyProgress(totalBytes_, downloadedBytes_);
 }

@@ -346,6 +346,10 @@ class DownloadManager {
   void AddDownloadedBytes(int64_t bytes);
   void CreditBytesOnDisk(int64_t bytes);
   void ApplyProgressRule();
+  // Bytes that came in after the last notice while no more follow (a stalled or slow transfer)
+  // are shown once the notice's second has passed, rather than only with the next bytes.
+  void ShowLateProgress();
+  void NotifyProgressNow();
 
   static size_t FileWriteCallback(char* data, size_t size, size_t count, void* task);
   static size_t HeaderCallback(char* data, size_t size, size_t count, void* task);
@@ -370,6 +374,8 @@ class DownloadManager {
   int64_t totalBytes_ = 0;
   int64_t downloadedBytes_ = 0;
   uint32_t lastProgressTick_ = 0;
+  // What the last progress notice said.
+  int64_t notifiedBytes_ = 0;
   uint32_t tick_ = 0;
   // The transfers' step under way, and when it began.
   bool inStep_ = false;

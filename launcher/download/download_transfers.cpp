@@ -99,6 +99,7 @@ void DownloadManager::Pump() {
   ReleaseStepHolds();
   ResumeDueTransfers();
   RunTransfers();
+  ShowLateProgress();
   RecordQuietTransfers();
   CheckVerifiedFiles();
   digester_.WakeThreads();

@@ -75,12 +75,39 @@ TEST_F(ClockedTest, ProgressNoticesComeAtMostOnceASecondAndAtTheEnd) {
   Advance(milliseconds(600));
   credit(2);  // 1200 ms, but paused
   manager().Resume();
-  credit(3);  // 1200 ms
+  credit(3);  // 1200 ms: its first pump shows what came in while paused, so this file waits
   Advance(milliseconds(100));
   credit(4);  // the last bytes of the batch
 
   const int64_t size = static_cast<int64_t>(bytes.size());
-  EXPECT_EQ(host_.progress, (Figures{{kFiles * size, 1 * size}, {kFiles * size, 4 * size}, {kFiles * size, 5 * size}}));
+  EXPECT_EQ(host_.progress, (Figures{{kFiles * size, 1 * size}, {kFiles * size, 3 * size}, {kFiles * size, 5 * size}}));
+}
+
+// Bytes that came in within the last notice's second are shown once the second has passed,
+// though no more follow: a stalled transfer never leaves an old figure on the screen.
+TEST_F(ClockedTest, TheLastBytesBeforeAStallAreShownOnceTheirSecondHasPassed) {
+  const std::string present = "present already";
+  ASSERT_TRUE(WriteWholeFile("f0", present));
+  const std::string served = Serve("a.pak", PatternBytes(1000, 1));
+  server_.AddFault(HttpFaultRule::Stall(served, 400));
+  const int64_t size = static_cast<int64_t>(present.size());
+  manager().SetTotalBytes(size + 1000);
+  manager().Pump();
+  Download("f0", "f0", Md5Text(present), present.size());
+  ASSERT_TRUE(PumpUntilOutcomes(1));  // 0 ms: shown
+  Advance(milliseconds(300));
+  Download("a.pak", "a.pak", "", 1000);
+  ASSERT_TRUE(PumpUntil([&] { return server_.StallCount() == 1 && manager().downloadedBytes() == size + 400; }));
+  EXPECT_EQ(host_.progress, (Figures{{size + 1000, size}})) << "within the second: held";
+  Advance(milliseconds(600));
+  manager().Pump();
+  EXPECT_EQ(host_.progress.size(), 1u) << "nothing before the second has passed";
+  Advance(milliseconds(200));
+  manager().Pump();
+  EXPECT_EQ(host_.progress, (Figures{{size + 1000, size}, {size + 1000, size + 400}}));
+  Advance(milliseconds(2000));
+  manager().Pump();
+  EXPECT_EQ(host_.progress.size(), 2u) << "nothing new, no notice";
 }
 
 TEST_F(ClockedTest, SpeedIsTheSamplesAverageTimesTheActiveTransfers) {
