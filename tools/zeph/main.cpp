@@ -94,10 +94,13 @@ void WriteRecord(const Json::Value& record) {
 }
 
 // The launcher's main window: the top-level window whose launcher property holds its own
-// handle.
+// handle. A walk over the windows ends early when the window it stands on is destroyed on the
+// way (another process's pop-up closing), so a walk that finds nothing is made again.
 HWND FindLauncherWindow() {
-  for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
-    if (GetPropW(window, kLauncherWindowProperty) == window) return window;
+  for (int walk = 0; walk < 5; ++walk) {
+    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
+      if (GetPropW(window, kLauncherWindowProperty) == window) return window;
+    }
   }
   return nullptr;
 }
