@@ -72,6 +72,11 @@ constexpr CursorGlyph kCursorGlyphs[] = {
 constexpr uint16_t kArrowGlyph = 68;
 // The longest a program waits for another application's clipboard text.
 constexpr std::chrono::seconds kClipboardBound{2};
+// A text in pieces may take longer while pieces keep coming, but never longer than this, nor
+// grow beyond the most one answer at once can hold: another application cannot hold the
+// program, or fill its memory, by sending pieces without end.
+constexpr std::chrono::seconds kClipboardPiecesBound{30};
+constexpr size_t kClipboardMostBytes = size_t{4} << 24;
 // The property of the presenter's own window that another application's text is put in.
 constexpr const char* kClipboardProperty = "_CORVANTH_CLIPBOARD";
 
@@ -907,12 +912,19 @@ void Presenter::FetchedPiece(const xcb_property_notify_event_t& event) {
   const bool text = reply && reply->format == 8 &&
                     (reply->type == Atom("UTF8_STRING") || reply->type == XCB_ATOM_STRING || reply->type == Atom("TEXT"));
   const int length = reply ? xcb_get_property_value_length(reply) : 0;
-  if (text && length > 0) {
+  const bool tooBig = pieces_.size() + static_cast<size_t>(std::max(length, 0)) > kClipboardMostBytes;
+  if (text && length > 0 && !tooBig) {
     const char* value = static_cast<const char*>(xcb_get_property_value(reply));
     pieces_.append(value, value + length);
   }
   free(reply);
   xcb_flush(connection_);
+  if (tooBig) {
+    incremental_ = false;
+    pieces_.clear();
+    AnswerFetch(false, {});
+    return;
+  }
   if (text && length > 0) {
     std::lock_guard<std::mutex> guard(TheMailbox().lock);
     ++TheMailbox().piecesFetched;  // still coming: the program waits on
@@ -1193,7 +1205,8 @@ bool ForeignClipboardText(std::wstring& text) {
   Wake();
   lock.lock();
   // A text that comes in pieces may take longer as long as pieces keep coming.
-  for (int pieces = -1; pieces != mailbox.piecesFetched;) {
+  const auto giveUp = std::chrono::steady_clock::now() + kClipboardPiecesBound;
+  for (int pieces = -1; pieces != mailbox.piecesFetched && std::chrono::steady_clock::now() < giveUp;) {
     pieces = mailbox.piecesFetched;
     if (mailbox.answered.wait_for(lock, kClipboardBound,
                                   [&] { return mailbox.fetchesAnswered >= ticket || mailbox.gone; })) {
