@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -278,6 +279,7 @@ const char* const kLookedAt[] = {"en", "th", "ar", "ja"};
 TEST_F(SetupPathFormTest, WritesTheDialogForAPersonToLookAt) {
   const char* pngDir = std::getenv("CORVANTH_SETUP_PNG_DIR");
   if (!pngDir) GTEST_SKIP() << "CORVANTH_SETUP_PNG_DIR is not set";
+  std::filesystem::create_directories(pngDir);
   input::SetDiskSpace(L'C', 100 * kGiB, 3 * kGiB);
   for (const char* code : kLookedAt) {
     const std::wstring language(code, code + std::strlen(code));
