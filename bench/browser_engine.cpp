@@ -158,6 +158,11 @@ bool StartLibrary() {
                                                      settings);
 }
 
+// A time on the steady clock, as the engine's trace shows it.
+long long Milliseconds(Clock::time_point at) {
+  return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
+}
+
 struct View {
   CefRefPtr<zav_comp::BrowserHandler> handler = new zav_comp::BrowserHandler;
   FrameWatch watch;
@@ -206,10 +211,7 @@ void BM_EngineStartToFirstPaint(benchmark::State& state) {
     const bool seen = view.watch.WaitForFrame(0, IsBlue, std::chrono::seconds(30), painted);
     if (std::getenv("CORVANTH_DEVTOOLS_TRACE")) {
       // Beside the engine's trace: when the start began and when the page was painted.
-      auto ms = [](Clock::time_point at) {
-        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
-      };
-      std::fprintf(stderr, "bench %lld start\nbench %lld painted\n", ms(start), ms(painted));
+      std::fprintf(stderr, "bench %lld start\nbench %lld painted\n", Milliseconds(start), Milliseconds(painted));
     }
     state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
     view.Close();
@@ -268,6 +270,10 @@ void BM_AnimatedPage(benchmark::State& state) {
       host->SendMouseClickEvent(at, MBT_LEFT, false, 1);
       if (view.watch.WaitForFrame(from, IsBlue, std::chrono::seconds(5), shown)) {
         latencies.push_back(std::chrono::duration<double, std::milli>(shown - sent).count());
+        // Beside the engine's trace: when the press was sent and when its pixels were painted.
+        if (std::getenv("CORVANTH_DEVTOOLS_TRACE")) {
+          std::fprintf(stderr, "bench %lld press\nbench %lld pressed\n", Milliseconds(sent), Milliseconds(shown));
+        }
       }
       from = view.watch.frames();
       host->SendMouseClickEvent(at, MBT_LEFT, true, 1);

@@ -42,7 +42,7 @@ bool MakeHostDirs(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-const std::string& SessionDir() {
+std::string SessionDir() {
   std::lock_guard<std::mutex> guard(g_lock);
   if (!g_dir) {
     g_dir = new std::string(ChooseDir());

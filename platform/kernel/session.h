@@ -11,8 +11,9 @@ namespace platform {
 
 inline constexpr const char* kSessionDirVariable = "CORVANTH_SESSION_DIR";
 
-// The session folder's host path (no trailing '/'); created on first use.
-const std::string& SessionDir();
+// The session folder's host path (no trailing '/'); created on first use. A copy: tests choose
+// a new folder while threads of the last test may still ask.
+std::string SessionDir();
 
 // A path inside the session folder; the folder part is created, the leaf is not.
 std::string SessionPath(const std::string& relative);

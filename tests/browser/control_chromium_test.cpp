@@ -110,5 +110,58 @@ TEST_F(ChromiumControlTest, ThePageShowsInTheWindowAndAnswersTheUserAndTheApplic
   EXPECT_TRUE(TitleIs("scrolled")) << LastTitle();
 }
 
+// A view whose browser came to be while the control was one pixel (as the main window's web
+// view is before its layout gives it room), shown or hidden, then given its size: the page
+// fills the whole control, up to its far corner.
+struct FirstSizeCase {
+  const char* name;
+  bool hiddenAtFirst;
+};
+
+class ChromiumFirstSizeTest : public ChromiumControlTest, public testing::WithParamInterface<FirstSizeCase> {};
+
+TEST_P(ChromiumFirstSizeTest, AViewFirstDrawnAtOnePixelFillsTheControlOnceSized) {
+  server_.SetHandler("/sized.html", [](const testsupport::HttpRequest&) {
+    testsupport::HttpResponse response;
+    response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    response.body = R"(<!doctype html><title>sized</title><style>
+      body { margin: 0; background: #0000ff; }
+      #corner { position: fixed; right: 0; bottom: 0; width: 20px; height: 20px; background: #ff0000; }
+    </style><div id="corner"></div>)";
+    return response;
+  });
+  auto* control = new zav_comp::CefControl();
+  control->AttachTitleChange([this](const std::wstring& title) {
+    std::lock_guard<std::mutex> hold(lock_);
+    titles_.push_back(std::string(title.begin(), title.end()));
+  });
+  if (GetParam().hiddenAtFirst) control->SetVisible(false);
+  Open(control, SIZE{1, 1});
+  ASSERT_NE(WaitForControlBrowser(), nullptr);
+  ui_.RunAndWait([&] { control->Navigate(server_.Url("/sized.html")); });
+  ASSERT_TRUE(TitleIs("sized")) << LastTitle();
+  if (!GetParam().hiddenAtFirst) {
+    // The one pixel is the page's far corner.
+    ASSERT_TRUE(Until([&] { return Near(Shown(kPlace.left, kPlace.top), 0xFFFF0000); }))
+        << "drawn at one pixel first: " << std::hex << Shown(kPlace.left, kPlace.top);
+  }
+
+  ui_.RunAndWait([&] {
+    control->SetFixedWidth(kPlace.right - kPlace.left, true, false);
+    control->SetFixedHeight(kPlace.bottom - kPlace.top, false);
+    control->SetVisibleAnimated(true);
+    wintest::PaintNow(*window_);
+  });
+  const POINT middle = {(kPlace.left + kPlace.right) / 2, (kPlace.top + kPlace.bottom) / 2};
+  const POINT corner = {kPlace.right - 5, kPlace.bottom - 5};
+  EXPECT_TRUE(Until([&] {
+    return Near(Shown(middle.x, middle.y), 0xFF0000FF) && Near(Shown(corner.x, corner.y), 0xFFFF0000);
+  })) << std::hex << Shown(middle.x, middle.y) << " " << Shown(corner.x, corner.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ChromiumFirstSizeTest,
+                         testing::Values(FirstSizeCase{"Shown", false}, FirstSizeCase{"Hidden", true}),
+                         [](const testing::TestParamInfo<FirstSizeCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace browsertest

@@ -46,17 +46,18 @@ class ControlWindowTest : public BrowserTest {
     ui_.RunAndWait([] { ui::UiGlobals::renderFactory.reset(); });
   }
 
-  // A window with the control at kPlace; the control is initialised as it is added.
+  // A window with the control at kPlace (at `size` when given); the control is initialised as
+  // it is added.
   template <class Control>
-  Control* Open(Control* control) {
+  Control* Open(Control* control, SIZE size = {kPlace.right - kPlace.left, kPlace.bottom - kPlace.top}) {
     ui_.RunAndWait([&] {
       ui::UiGlobals::renderFactory = std::make_unique<ui::RenderFactory_GdiPlus>();
       window_ = wintest::OpenWindow(kWindow);
       auto* root = new ui::VBox();
       window_->SetRoot(root);
       control->name = L"page";
-      control->SetFixedWidth(kPlace.right - kPlace.left, true, false);
-      control->SetFixedHeight(kPlace.bottom - kPlace.top, false);
+      control->SetFixedWidth(size.cx, true, false);
+      control->SetFixedHeight(size.cy, false);
       control->SetMargin(RECT{kPlace.left, kPlace.top, 0, 0}, false);
       root->Add(control);
       wintest::PaintNow(*window_);

@@ -344,10 +344,7 @@ class AnnouncementPageTest : public MainPagesTest, public testing::WithParamInte
 };
 
 TEST_P(AnnouncementPageTest, ShowsInTheMainWindowWithItsBannerInTheLanguageInUse) {
-  // Written for a person to look at. Under a heavy load the page at times never paints into
-  // the view (the view is shown and stays empty), which is still being tracked down; until
-  // then this runs only when its pictures are asked for.
-  if (!std::getenv("CORVANTH_RENDER_PNG_DIR")) GTEST_SKIP() << "set CORVANTH_RENDER_PNG_DIR to write the pictures";
+  // Also written for a person to look at when CORVANTH_RENDER_PNG_DIR is set.
   const std::string language = GetParam();
   model_.SetActivityAddr(server_.Url("/announce/index.html?from=launcher"));
   model_.ChangeVersions([](VersionStrings& versions) { versions.versionDisplayText = "1.0.2"; });

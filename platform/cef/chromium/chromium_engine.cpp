@@ -17,6 +17,8 @@ namespace {
 // A page that changed no more for this long is captured once more as PNG, which keeps the
 // exact pixels and their transparency (the screencast's JPEG keeps neither).
 constexpr std::chrono::milliseconds kSettleDelay{120};
+// How long a capture may run before the next one is taken regardless.
+constexpr std::chrono::milliseconds kCaptureLimit{3000};
 // How long a page call waits for the page.
 constexpr std::chrono::seconds kPageCallLimit{10};
 // How long the browser gets to answer its first command.
@@ -196,6 +198,16 @@ std::string WebOrigin(const std::string& url) {
 
 std::string Text(const Json::Value& value) { return value.isString() ? value.asString() : std::string(); }
 
+// CORVANTH_DEVTOOLS_TRACE=1 also shows what became of each picture, beside the protocol's trace.
+void TracePicture(const char* what, int width, int height, bool shown) {
+  static const bool trace = std::getenv("CORVANTH_DEVTOOLS_TRACE") != nullptr;
+  if (!trace) return;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::fprintf(stderr, "devtools %lld picture %s %dx%d %s\n", static_cast<long long>(now), what, width, height,
+               shown ? "shown" : "dropped");
+}
+
 Json::Value Headers(const std::vector<std::pair<std::string, std::string>>& headers) {
   Json::Value list(Json::arrayValue);
   for (const auto& [name, value] : headers) {
@@ -240,6 +252,14 @@ struct ChromiumEngine::View {
   // The first half of a character beyond U+FFFF, typed as two character events (under lock_).
   char16_t highSurrogate = 0;
   Clock::time_point settleAt = Clock::time_point::max();
+  // Captures, one at a time (engine thread). The browser draws a capture at the size the page
+  // had when it was asked and puts that size back when it is done, so a capture still running
+  // across a size change leaves the page at the old size: the size is set again after it.
+  bool capturing = false;
+  Clock::time_point captureSentAt;
+  bool captureWanted = false;  // asked for while one ran
+  bool captureWantedForced = false;
+  uint64_t sizeSerial = 0;  // size changes sent to the browser
 };
 
 ChromiumEngine::ChromiumEngine() = default;
@@ -651,20 +671,24 @@ void ChromiumEngine::Resize(ViewId id, int width, int height) {
     if (!view) return;
     view->spec.width = width;
     view->spec.height = height;
-    if (!view->ready) return;
-    Json::Value metrics;
-    metrics["width"] = width;
-    metrics["height"] = height;
-    metrics["deviceScaleFactor"] = 1;
-    metrics["mobile"] = false;
-    SendToView(id, "Emulation.setDeviceMetricsOverride", metrics);
-    if (view->hidden) return;
-    // The screencast keeps the size it started with at times (a view shown after it was
-    // drawn at one pixel sent one-pixel frames for good): it starts again at the new size.
-    SendToView(id, "Page.stopScreencast", Json::Value(Json::objectValue));
-    StartScreencast(view);
-    HandleScreenshot(view, true);
+    if (view->ready) ApplySize(view);
   });
+}
+
+void ChromiumEngine::ApplySize(const std::shared_ptr<View>& view) {
+  ++view->sizeSerial;
+  Json::Value metrics;
+  metrics["width"] = view->spec.width;
+  metrics["height"] = view->spec.height;
+  metrics["deviceScaleFactor"] = 1;
+  metrics["mobile"] = false;
+  SendToView(view->id, "Emulation.setDeviceMetricsOverride", metrics);
+  if (view->hidden) return;
+  // The screencast keeps the size it started with at times (a view shown after it was
+  // drawn at one pixel sent one-pixel frames for good): it starts again at the new size.
+  SendToView(view->id, "Page.stopScreencast", Json::Value(Json::objectValue));
+  StartScreencast(view);
+  HandleScreenshot(view, true);
 }
 
 void ChromiumEngine::SetHidden(ViewId id, bool hidden) {
@@ -1050,39 +1074,75 @@ void ChromiumEngine::HandleFrame(const std::shared_ptr<View>& view, const Json::
 void ChromiumEngine::HandleScreenshot(const std::shared_ptr<View>& view, bool forced) {
   std::shared_ptr<DevToolsConnection> current = connection();
   if (!current || !view->ready || view->closed || view->hidden) return;
+  const Clock::time_point now = Clock::now();
+  if (view->capturing && now - view->captureSentAt < kCaptureLimit) {
+    // Taken once the running one is answered; a capture that is never answered (a page that
+    // is navigating may not) holds the next one back only until its time is up.
+    view->captureWanted = true;
+    view->captureWantedForced = view->captureWantedForced || forced;
+    view->settleAt = std::min(view->settleAt, view->captureSentAt + kCaptureLimit);
+    return;
+  }
+  forced = forced || view->captureWantedForced;
+  view->captureWanted = false;
+  view->captureWantedForced = false;
+  view->capturing = true;
+  view->captureSentAt = now;
   Json::Value capture;
   capture["format"] = "png";
   capture["fromSurface"] = true;
   // Not waited for: a page that is navigating answers late or never, and the engine thread
   // goes on with the other views' frames and events meanwhile.
   const uint64_t serial = view->frameSerial;
+  const uint64_t sizeSerial = view->sizeSerial;
   current->Send("Page.captureScreenshot", capture, view->sessionId,
-                [this, view, forced, serial](const Json::Value& shot, const std::string& error) {
-                  if (!error.empty()) return;
-                  Post([this, view, forced, serial, data = Text(shot["data"])] {
-                    if (view->closed || view->hidden) return;
-                    if (view->frameSerial != serial) {
-                      // A newer frame came meanwhile: the capture shows the past.
-                      if (forced && view->lastFrame) {
-                        events_->Painted(view->id, PET_VIEW, {CefRect(0, 0, view->lastFrame->width, view->lastFrame->height)},
-                                         view->lastFrame);
-                      }
+                [this, view, forced, serial, sizeSerial, sentAt = now](const Json::Value& shot, const std::string& error) {
+                  Post([this, view, forced, serial, sizeSerial, sentAt, error, data = Text(shot["data"])] {
+                    if (view->captureSentAt == sentAt) view->capturing = false;
+                    if (view->closed || !view->ready) return;
+                    if (view->sizeSerial != sizeSerial) {
+                      // The view was sized while this capture ran, and the browser has just put
+                      // the page back at the size it had before: it is sized again.
+                      if (!view->capturing) ApplySize(view);
                       return;
                     }
-                    std::optional<std::string> image = DecodeBase64(data);
-                    if (image) EmitPixels(view, *image, forced);
+                    if (view->hidden) return;
+                    if (error.empty()) ShowCapture(view, data, forced, serial);
+                    if (view->captureWanted && !view->capturing) HandleScreenshot(view, false);
                   });
                 });
+}
+
+void ChromiumEngine::ShowCapture(const std::shared_ptr<View>& view, const std::string& data, bool forced,
+                                 uint64_t serial) {
+  if (view->frameSerial != serial) {
+    // A newer frame came meanwhile: the capture shows the past.
+    TracePicture("capture-past", 0, 0, forced && view->lastFrame);
+    if (forced && view->lastFrame) {
+      events_->Painted(view->id, PET_VIEW, {CefRect(0, 0, view->lastFrame->width, view->lastFrame->height)},
+                       view->lastFrame);
+    }
+    return;
+  }
+  std::optional<std::string> image = DecodeBase64(data);
+  if (image) EmitPixels(view, *image, forced);
 }
 
 bool ChromiumEngine::EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced,
                                 bool screencast) {
   auto pixels = std::make_shared<Pixels>();
   if (!DecodeImage(image, *pixels) || pixels->width <= 0 || pixels->height <= 0) return false;
-  // A screencast frame of another size was drawn before the view's last size change.
-  if (screencast && (pixels->width != view->spec.width || pixels->height != view->spec.height)) return false;
+  const char* source = screencast ? "frame" : forced ? "capture-forced" : "capture";
+  // A picture of another size was drawn before the view's last size change: showing it
+  // would put an old picture, or a single pixel, over the page as it is now.
+  if (pixels->width != view->spec.width || pixels->height != view->spec.height) {
+    TracePicture(source, pixels->width, pixels->height, false);
+    if (!screencast && view->settleAt == Clock::time_point::max()) view->settleAt = Clock::now() + kSettleDelay;
+    return false;
+  }
   std::optional<CefRect> changed = ChangedArea(view->lastFrame.get(), *pixels);
   if (forced) changed = CefRect(0, 0, pixels->width, pixels->height);
+  TracePicture(source, pixels->width, pixels->height, changed.has_value());
   if (!changed) return false;
   view->lastFrame = pixels;
   events_->Painted(view->id, PET_VIEW, {*changed}, pixels);

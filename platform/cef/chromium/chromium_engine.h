@@ -76,6 +76,9 @@ class ChromiumEngine : public Engine {
   void SetUpView(ViewId id, const ViewSpec& spec);
   void HandleFrame(const std::shared_ptr<View>& view, const Json::Value& params);
   void HandleScreenshot(const std::shared_ptr<View>& view, bool forced);
+  void ShowCapture(const std::shared_ptr<View>& view, const std::string& data, bool forced, uint64_t serial);
+  // Sends the view's size to the browser and draws it anew at that size.
+  void ApplySize(const std::shared_ptr<View>& view);
   // True when the picture was shown (it changed, or `forced`).
   bool EmitPixels(const std::shared_ptr<View>& view, const std::string& image, bool forced, bool screencast = false);
   void ReportLoadingState(const std::shared_ptr<View>& view, bool loading);
