@@ -60,6 +60,14 @@ constexpr const wchar_t* kSetPathMark = L"…";
 
 bool StartsWith(const std::wstring& text, const std::wstring& start) { return text.compare(0, start.size(), start) == 0; }
 
+// Whether a game is running, found as the launcher finds it: by the game's instance mutex.
+bool GameRunning() {
+  HANDLE probe = CreateMutexW(nullptr, FALSE, kGameInstanceMutex);
+  const bool running = GetLastError() == ERROR_ALREADY_EXISTS;
+  if (probe) CloseHandle(probe);
+  return running;
+}
+
 class MainButtonTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -243,7 +251,9 @@ TEST_F(MainButtonTest, TheButtonAndTheAreaFollowAnInstallFromStartToPlay) {
   EXPECT_EQ(server_->RequestCount(kWorld), 1) << "the pause kept the transfer";
 
   // Ready: the game has gone, the button offers to play it and the area is empty.
-  ASSERT_TRUE(Eventually([&] { return Button() == kPlay && AreaTexts().empty(); })) << Dump();
+  ASSERT_TRUE(Eventually([&] {
+    return !GameRunning() && Button() == kPlay && AreaTexts().empty();
+  })) << Dump();
 
   // Playing: a click starts the game again, from the installed files without a download.
   fs::remove(record_);
