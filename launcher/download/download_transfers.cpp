@@ -466,7 +466,10 @@ size_t DownloadManager::WriteTransferData(DownloadTask& task, const char* data, 
   const int64_t room = task.end - task.begin + 1;
   const size_t wanted = room > 0 ? static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), room)) : 0;
   if (wanted == 0) return 0;
-  // libcurl keeps a chunk it was told to pause for and offers it again when resumed.
+  // libcurl keeps a chunk it was told to pause for and offers it again when resumed. The user's
+  // pause holds here too, not only through curl_easy_pause: whatever libcurl still hands over
+  // after it waits for Resume, which unpauses every active transfer.
+  if (paused_) return CURL_WRITEFUNC_PAUSE;
   if (StepIsOver()) {
     task.heldForStep = true;
     return CURL_WRITEFUNC_PAUSE;

@@ -15,6 +15,7 @@
 #include "platform/gdi/gdiplus_objects.h"
 #include "platform/gdi/pango_context.h"
 #include "platform/kernel/text.h"
+#include "platform/user/drawn_texts.h"
 
 namespace platform::gdiplus {
 namespace {
@@ -395,6 +396,27 @@ CORVANTH_FORMAT_FIELD(GdipSetStringFormatTrimming, GdipGetStringFormatTrimming, 
                       value >= StringTrimmingNone && value <= StringTrimmingEllipsisPath)
 #undef CORVANTH_FORMAT_FIELD
 
+namespace {
+
+// What of the laid-out text the clip lets through, in the surface's pixels, for the window
+// being painted (platform/testing/drawn_texts.h).
+void NoteShownText(cairo_t* cr, const RectF& box, const std::string& utf8) {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  cairo_clip_extents(cr, &left, &top, &right, &bottom);
+  left = std::max<double>(left, box.X);
+  top = std::max<double>(top, box.Y);
+  right = std::min<double>(right, box.X + box.Width);
+  bottom = std::min<double>(bottom, box.Y + box.Height);
+  if (right <= left || bottom <= top) return;
+  cairo_user_to_device(cr, &left, &top);
+  cairo_user_to_device(cr, &right, &bottom);
+  const RECT shown{static_cast<LONG>(std::floor(left)), static_cast<LONG>(std::floor(top)),
+                   static_cast<LONG>(std::ceil(right)), static_cast<LONG>(std::ceil(bottom))};
+  platform::user::NoteTextDrawn(shown, utf8);
+}
+
+}  // namespace
+
 GpStatus WINAPI GdipDrawString(GpGraphics* handle, const WCHAR* text, INT length, const GpFont* fontHandle,
                                const RectF* layoutRect, const GpStringFormat* formatHandle, const GpBrush* brushHandle) {
   Graphics* graphics = As<Graphics>(handle);
@@ -424,6 +446,7 @@ GpStatus WINAPI GdipDrawString(GpGraphics* handle, const WCHAR* text, INT length
     cairo_move_to(cr, line.x, line.baseline);
     pango_cairo_show_layout_line(cr, line.line);
   }
+  NoteShownText(cr, block.box, utf8);
   cairo_restore(cr);
   return Ok;
 }

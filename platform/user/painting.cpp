@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/user/desktop.h"
+#include "platform/user/drawn_texts.h"
 #include "platform/user/rects.h"
 #include "platform/user/thread_queue.h"
 #include "platform/user/window_calls.h"
@@ -155,10 +156,12 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
   if (update.erase) paint->fErase = !SendEraseBackground(window, update.rects);
   paint->rcPaint = update.Bounds();
   paint->hdc = user::BeginWindowPaint(window, update.rects);
+  user::BeginTextPass(window, paint->rcPaint);
   return paint->hdc;
 }
 
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint) {
+  user::EndTextPass(window);
   if (paint) user::ReleaseWindowPaintDC(window, paint->hdc);
   return TRUE;
 }

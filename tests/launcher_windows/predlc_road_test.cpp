@@ -2,7 +2,7 @@
 // state's poll finds the next version announced, the user confirms the offer in its dialog,
 // the engine's own machine and download manager fetch the changed files into the pre-download
 // folder while the area shows the progress, a pause holds the transfers until the user
-// continues, and the finished page follows. The engine runs on the process's own model, ticked
+// continues (even the one the server goes on with meanwhile), and the finished page follows. The engine runs on the process's own model, ticked
 // on the worker as the program's worker tick does; the clock is manual and moves between ticks.
 #include <windows.h>
 
@@ -292,15 +292,24 @@ TEST_P(PreDlcRoadTest, AnAnnouncedVersionIsOfferedConfirmedFetchedPausedContinue
   EXPECT_EQ(DownloadPage()->timeText, L"--:--:--");
   EXPECT_EQ(CodeAndSizeToldTheGame(), (std::vector<Reply>{{LauncherMessage::PreDownloadCode, 0, 2},
                                                            {LauncherMessage::PreDownloadSize, uint64_t(total), done}}));
+  // The server lets the big file go on while paused: nothing of it is taken until the user
+  // continues, on the page, in the manager's count or on disk.
+  const std::string partial = StoredPath(OfferedGame().at("Data/world.pak"));
+  const std::string partialBytes = FileBytes(partial);
+  const int64_t counted = DownloadManager::Instance().downloadedBytes();
+  server_.ReleaseStalls();
   RunFor(2);
   UiTick();
+  EXPECT_EQ(Done(), done);
+  EXPECT_EQ(DownloadManager::Instance().downloadedBytes(), counted);
+  EXPECT_EQ(FileBytes(partial), partialBytes) << "nothing is written while paused";
+  EXPECT_LT(partialBytes.size(), OfferedGame().at("Data/world.pak").size());
   EXPECT_TRUE(DownloadManager::Instance().IsPaused());
   EXPECT_NE(model_.PreDownloadMachine(), nullptr);
   EXPECT_EQ(PageText(L"text_title"), LanguageText(L"STRING_PREDLC_PAUSE")) << "the title rests while paused";
   Look("paused");
 
-  // Continued: the server lets the big file go on, the rest comes in and the machine finishes.
-  server_.ReleaseStalls();
+  // Continued: the rest comes in on the same request and the machine finishes.
   ClickOnPage(L"btn_download_ctrl");
   worker_.RunAndWait();
   ui_.RunAndWait();

@@ -593,27 +593,46 @@ TEST_F(DownloadTest, PausedManagerStartsNothingUntilResumed) {
   EXPECT_EQ(LocalFileText("a.pak"), bytes);
 }
 
-TEST_F(DownloadTest, PauseHoldsARunningTransfer) {
-  manager().SetSegmentSizeForTesting(int64_t{1} << 20);
-  const int64_t size = 300000;
-  const std::string bytes = PatternBytes(size, 21);
-  const std::string path = Serve("a.pak", bytes);
-  server_.AddFault(HttpFaultRule::Stall(path, 20000));
+// A transfer stalled by the server, paused by `pause`, then let go by the server: nothing comes
+// in until the resume, and then the rest comes on the same request, counted once.
+class DownloadPauseTest : public DownloadTest {
+ protected:
+  void ExpectPauseHolds(const std::function<void()>& pause) {
+    manager().SetSegmentSizeForTesting(int64_t{1} << 20);
+    const int64_t size = 300000;
+    const std::string bytes = PatternBytes(size, 21);
+    const std::string path = Serve("a.pak", bytes);
+    server_.AddFault(HttpFaultRule::Stall(path, 20000));
 
-  Download("a.pak", "a.pak", Md5Text(bytes), size);
-  // The server must have reached its stall before it is released.
-  ASSERT_TRUE(PumpUntil([&] { return manager().downloadedBytes() == 20000 && server_.StallCount() == 1; }));
-  manager().Pause();
-  server_.ReleaseStalls();
-  for (int i = 0; i < 200; ++i) manager().Pump();
-  EXPECT_EQ(manager().downloadedBytes(), 20000);
-  EXPECT_TRUE(Outcomes().empty());
+    Download("a.pak", "a.pak", Md5Text(bytes), size);
+    // The server must have reached its stall before it is released.
+    ASSERT_TRUE(PumpUntil([&] { return manager().downloadedBytes() == 20000 && server_.StallCount() == 1; }));
+    pause();
+    server_.ReleaseStalls();
+    for (int i = 0; i < 200; ++i) manager().Pump();
+    EXPECT_EQ(manager().downloadedBytes(), 20000);
+    EXPECT_TRUE(Outcomes().empty());
 
-  manager().Resume();
-  ASSERT_TRUE(PumpUntilOutcomes(1));
-  EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
-  EXPECT_EQ(LocalFileText("a.pak"), bytes);
-  EXPECT_EQ(server_.RequestCount(path), 1);
+    manager().Resume();
+    ASSERT_TRUE(PumpUntilOutcomes(1));
+    EXPECT_EQ(Outcomes()[0].code, kDownloadSucceeded);
+    EXPECT_EQ(LocalFileText("a.pak"), bytes);
+    EXPECT_EQ(manager().downloadedBytes(), size) << "the held bytes are counted once";
+    EXPECT_EQ(server_.RequestCount(path), 1);
+  }
+};
+
+TEST_F(DownloadPauseTest, PauseHoldsARunningTransfer) {
+  ExpectPauseHolds([&] { manager().Pause(); });
+}
+
+// Paused, continued and paused again before the next step: the transfer still holds.
+TEST_F(DownloadPauseTest, APauseRightAfterAContinueHoldsTheTransfer) {
+  ExpectPauseHolds([&] {
+    manager().Pause();
+    manager().Resume();
+    manager().Pause();
+  });
 }
 
 TEST_F(DownloadTest, CancelledDownloadKeepsItsProgressForALaterRun) {
