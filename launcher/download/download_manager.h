@@ -208,6 +208,8 @@ class DownloadManager {
   void SetCaFileForTesting(std::string path) { caFile_ = std::move(path); }
   // Tests hold the digest threads back, to see what waits for them.
   void HoldDigestsForTesting(bool held) { digester_.SetHeldForTesting(held); }
+  // Tests hold the file writes back, to see what waits for them.
+  void HoldWritesForTesting(bool held) { digester_.SetWritesHeldForTesting(held); }
 
  private:
   using TaskPointer = std::unique_ptr<DownloadTask>;

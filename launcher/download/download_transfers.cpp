@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kRecordIntervalMillis = 1000;
 // A transfer holds still while its file has this much waiting to be written, and goes on once
 // the queue is down to half: the memory a download takes does not grow with a slow disk.
-constexpr size_t kMaxQueuedWriteBytes = size_t{8} << 20;
+constexpr size_t kMaxQueuedWriteBytes = size_t{4} << 20;
 constexpr size_t kResumeQueuedWriteBytes = kMaxQueuedWriteBytes / 2;
 // An attempt that ends short still shows a working mirror when it moved the segment on by an
 // eighth of what it had left, or by this much: a mirror that drops every connection after a

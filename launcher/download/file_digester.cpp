@@ -242,7 +242,16 @@ void FileDigester::SetHeldForTesting(bool held) {
   signal_->wake.notify_all();
 }
 
+void FileDigester::SetWritesHeldForTesting(bool held) {
+  {
+    std::lock_guard hold(signal_->mutex);
+    writesHeld_ = held;
+  }
+  signal_->wake.notify_all();
+}
+
 std::shared_ptr<FileWrites> FileDigester::ClaimNextWrites() {
+  if (writesHeld_) return nullptr;
   std::erase_if(writes_, [](const std::weak_ptr<FileWrites>& writes) { return writes.expired(); });
   for (size_t i = 0; i < writes_.size(); ++i) {
     std::shared_ptr<FileWrites> writes = writes_[i].lock();
@@ -278,6 +287,8 @@ void FileDigester::Run() {
     if (std::shared_ptr<FileWrites> writes = ClaimNextWrites()) {
       writes->Perform(lock, kWriteSlice);
       writes->claimed_ = false;
+      // A barrier may wait to take the rest up itself.
+      signal_->writesDone.notify_all();
       continue;
     }
     std::shared_ptr<FileDigest> digest = ClaimNextWithWork();

@@ -100,6 +100,8 @@ class FileDigester {
   void Stop();
   // Tests hold the threads back: while held they take up no file to digest (writes go on).
   void SetHeldForTesting(bool held);
+  // Tests hold the writes back: while held only a barrier (FileWrites::Drain) writes.
+  void SetWritesHeldForTesting(bool held);
 
  private:
   class DigestThread;
@@ -122,6 +124,7 @@ class FileDigester {
   std::vector<std::weak_ptr<FileWrites>> writes_;
   bool stopping_ = false;
   bool held_ = false;
+  bool writesHeld_ = false;
   // Worker only.
   std::vector<std::unique_ptr<DigestThread>> threads_;
 };

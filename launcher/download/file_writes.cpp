@@ -146,15 +146,16 @@ bool FileWrites::Reached(uint64_t mark) const {
 
 void FileWrites::Drain() {
   std::unique_lock lock(signal_->mutex);
-  if (done_ >= queued_) return;
-  if (inline_) {
-    Perform(lock, SIZE_MAX);
-    return;
+  while (done_ < queued_) {
+    // What no thread has taken up yet is written here rather than waited for.
+    if (!claimed_) {
+      claimed_ = true;
+      Perform(lock, SIZE_MAX);
+      claimed_ = false;
+      continue;
+    }
+    signal_->writesDone.wait(lock);
   }
-  signal_->wake.notify_all();
-  signal_->writesDone.wait(lock, [this] { return done_ >= queued_ || inline_; });
-  // The pool stopped meanwhile: what is left is done here.
-  if (done_ < queued_) Perform(lock, SIZE_MAX);
 }
 
 void FileWrites::Perform(std::unique_lock<std::mutex>& lock, size_t sliceBytes) {

@@ -60,7 +60,8 @@ class FileWrites {
   // Everything queued so far; Reached tells when it is all done (written, or skipped).
   uint64_t Mark() const { return queued_; }
   bool Reached(uint64_t mark) const;
-  // Waits until everything queued is done and the file handles the queue held are closed.
+  // Returns once everything queued is done and the file handles the queue held are closed:
+  // what no thread works on is done by the caller.
   void Drain();
 
  private:
