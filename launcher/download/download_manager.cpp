@@ -127,7 +127,7 @@ void DownloadManager::QueueFile(FileRequest request) {
     return;
   }
   segmentRecords_.erase(request.localPath);
-  files_.erase(request.localPath);
+  ForgetFile(request.localPath);
   const std::string& localPath = request.localPath;
 
   if (request.md5.empty()) {
@@ -228,7 +228,7 @@ void DownloadManager::FinishFoundFile(const FileRequest& request, int64_t size) 
 
 void DownloadManager::QueueFreshFile(const FileRequest& request) {
   segmentRecords_.erase(request.localPath);
-  files_.erase(request.localPath);
+  ForgetFile(request.localPath);
   QueueSegments(request, SplitIntoSegments(request.size, segmentSize_));
 }
 
@@ -298,7 +298,7 @@ void DownloadManager::ReleasePath(const std::string& pathKey, const std::string&
   auto live = liveTasksByPath_.find(pathKey);
   if (live == liveTasksByPath_.end() || --live->second > 0) return;
   liveTasksByPath_.erase(live);
-  files_.erase(localPath);
+  ForgetFile(localPath);
   auto waiting = std::find_if(waitingRequests_.begin(), waitingRequests_.end(),
                               [&](const FileRequest& request) { return request.pathKey == pathKey; });
   if (waiting == waitingRequests_.end()) return;
@@ -309,8 +309,16 @@ void DownloadManager::ReleasePath(const std::string& pathKey, const std::string&
 
 void DownloadManager::FinishTask(TaskPointer task, int32_t code, const std::string& message, bool notify) {
   ReleaseTransfer(*task);
+  // A failed write of a task that ends here (replaced, cancelled) no longer holds the file's
+  // records back.
+  FileWrites::Failure dropped;
+  if (task->writes) task->writes->TakeFailure(task->segmentIndex, dropped);
   if (code == kDownloadSucceeded && message.empty()) DropResumeFile(task->localPath);
-  if (notify && task->fileDone) task->fileDone(task->user, code, task->urlPath, message);
+  if (notify && task->fileDone) {
+    // The caller may take the file at once: it is whole on disk, its record as it should be.
+    SettleWrites(task->localPath);
+    task->fileDone(task->user, code, task->urlPath, message);
+  }
   const std::string pathKey = std::move(task->pathKey);
   const std::string localPath = std::move(task->localPath);
   task.reset();
@@ -333,6 +341,7 @@ void DownloadManager::RetryWholeFile(TaskPointer task) {
     FinishTask(std::move(task), kDownloadMd5Mismatch, kMd5MismatchMessage, running_);
     return;
   }
+  SettleWrites(task->localPath);
   DeleteLocalFile(task->localPath);
   DropResumeFile(task->localPath);
   // Queued while this task still holds the path, so no waiting request slips in between.
@@ -398,7 +407,12 @@ void DownloadManager::VerifyFile(TaskPointer task) {
     FinishVerifiedFile(std::move(task), actualMd5);
     return;
   }
-  digest->Extend(task->fileSize);
+  // Every segment's bytes were on disk when it ended; records may still be queued before this.
+  if (FileWrites* writes = WritesOf(task->localPath)) {
+    writes->ExtendDigest(digest, task->fileSize, false);
+  } else {
+    digest->Extend(task->fileSize);
+  }
   verifyingFiles_.push_back({std::move(task), std::move(digest)});
 }
 
@@ -437,10 +451,16 @@ void DownloadManager::CancelAll(int32_t mode) {
     if (task->begin != task->recordedBegin) moved[task->localPath] = task->md5;
   };
   std::for_each(cancelled.begin(), cancelled.end(), noteMoved);
+  std::vector<SettlingTransfer> settling;
+  settling.swap(settlingTransfers_);
+  for (const SettlingTransfer& transfer : settling) noteMoved(transfer.task);
   // Segments waiting for another attempt may have made progress before their transfer failed.
   std::for_each(pendingTasks_.begin(), pendingTasks_.end(), noteMoved);
   for (const auto& [localPath, md5] : moved) RecordFile(localPath, md5);
+  // The records go to disk after the bytes they count; a later run resumes from them.
+  SettleAllWrites();
   for (TaskPointer& task : cancelled) FinishTask(std::move(task), kDownloadSucceeded, "cancel", false);
+  for (SettlingTransfer& transfer : settling) FinishTask(std::move(transfer.task), kDownloadSucceeded, "cancel", false);
   std::vector<VerifyingFile> verifying;
   verifying.swap(verifyingFiles_);
   for (VerifyingFile& file : verifying) FinishTask(std::move(file.task), kDownloadSucceeded, "cancel", false);
@@ -453,7 +473,9 @@ void DownloadManager::CancelAll(int32_t mode) {
     FinishTask(std::move(task), kDownloadSucceeded, "cancel", false);
   }
   segmentRecords_.clear();
+  SettleAllWrites();
   files_.clear();
+  transfersHeldForWrites_ = false;
   paused_ = false;
   totalBytes_ = 0;
   downloadedBytes_ = 0;
@@ -488,6 +510,12 @@ void DownloadManager::Resume() {
 
 bool DownloadManager::HasResumeFile(const std::string& path, const std::string& md5) const {
   return ResumeRecordMatches(path, md5);
+}
+
+void DownloadManager::SettleAllWrites() {
+  for (const auto& [localPath, file] : files_) {
+    if (file.writes) file.writes->Drain();
+  }
 }
 
 std::shared_ptr<FileDigest> DownloadManager::DigestFile(const std::string& path, int64_t size) {

@@ -48,6 +48,7 @@
 #include "launcher/download/download_task.h"
 #include "launcher/download/endpoints.h"
 #include "launcher/download/file_digester.h"
+#include "launcher/download/file_writes.h"
 #include "launcher/download/segment_layout.h"
 
 class DownloadHost;
@@ -207,6 +208,8 @@ class DownloadManager {
   void SetCaFileForTesting(std::string path) { caFile_ = std::move(path); }
   // Tests hold the digest threads back, to see what waits for them.
   void HoldDigestsForTesting(bool held) { digester_.SetHeldForTesting(held); }
+  // Tests hold the file writes back, to see what waits for them.
+  void HoldWritesForTesting(bool held) { digester_.SetWritesHeldForTesting(held); }
 
  private:
   using TaskPointer = std::unique_ptr<DownloadTask>;
@@ -278,6 +281,8 @@ class DownloadManager {
   // waiting until the first transfer has ended.
   void NoteMirrorProtocol(const DownloadTask& task, std::string_view statusLine);
   void StartWaitingTransfersAlone();
+  // Lets transfers that waited for room in their file's write queue go on.
+  void ReleaseWriteHolds();
   // Lets transfers that the speed limit held go on once their time has come.
   void ResumeDueTransfers();
   // The step has run its time: data that comes in now waits for the next one.
@@ -291,7 +296,13 @@ class DownloadManager {
   bool ConfigureTransfer(DownloadTask& task, const std::string& url);
   void FillHandlePool();
   int64_t TransferSpeedLimit() const;
+  // A transfer has ended: its outcome counts once what it handed over is on disk.
   void OnTransferDone(CURL* handle, CURLcode result);
+  void ConcludeSettledTransfers();
+  void ConcludeTransfer(TaskPointer task, CURLcode result, long status);
+  // A write of the task's segment did not reach the file: the segment goes back to the first
+  // byte missing, and the transfer counts as one that failed to write.
+  void TakeWriteFailure(DownloadTask& task, CURLcode& result);
   void RetryOrFail(TaskPointer task, CURLcode result, long status);
   void RetryWholeFile(TaskPointer task);
   // Version maps keep sizes modulo 2^32: a file of 4 GiB or more is planned short by a multiple
@@ -328,8 +339,15 @@ class DownloadManager {
   void NoteProgress(const DownloadTask& task);
   // The file's digest begins with its first started segment (with its bytes already on disk).
   void StartDigest(const DownloadTask& task);
-  // The bytes just written at `offset`: the digest takes them from memory when it can.
-  void FeedDigest(const std::string& localPath, int64_t offset, const char* data, size_t length);
+  // The file's digest and write queue, null when it has none.
+  std::shared_ptr<FileDigest> DigestOf(const std::string& localPath) const;
+  FileWrites* WritesOf(const std::string& localPath) const;
+  // Waits until the file's queued writes and steps are done (and its handles closed): before
+  // the file is deleted, handed to the caller or forgotten.
+  void SettleWrites(const std::string& localPath);
+  void SettleAllWrites();
+  // Forgets what the manager keeps about the file, once its writes are done.
+  void ForgetFile(const std::string& localPath);
   void ExtendDigest(const std::string& localPath);
   // True when no other segment of the task's file waits for bytes: once it is complete, the
   // record is not rewritten, since the file's check follows at once.
@@ -411,6 +429,8 @@ class DownloadManager {
   struct FileInProgress {
     // The digest that follows the file as it arrives (files with an MD5).
     std::shared_ptr<FileDigest> digest;
+    // The writes of its transfers, in order.
+    std::shared_ptr<FileWrites> writes;
     // The bytes of it found on disk when it was queued.
     int64_t bytesFoundOnDisk = 0;
     // A resume record of it lies beside it.
@@ -430,6 +450,16 @@ class DownloadManager {
     std::shared_ptr<FileDigest> digest;
   };
   std::vector<VerifyingFile> verifyingFiles_;
+  // Transfers that have ended while their bytes were still being written.
+  struct SettlingTransfer {
+    TaskPointer task;
+    CURLcode result;
+    long status;
+    uint64_t mark;
+  };
+  std::vector<SettlingTransfer> settlingTransfers_;
+  // Some transfer holds still until its file's write queue has room.
+  bool transfersHeldForWrites_ = false;
   // Whether each mirror (by base URL) multiplexes its transfers on one connection, once its
   // first answer has told; and whether one has told since the last look.
   std::map<std::string, bool> mirrorMultiplexes_;

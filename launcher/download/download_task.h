@@ -13,6 +13,7 @@
 #include "launcher/download/curl_handles.h"
 #include "launcher/download/download_callbacks.h"
 #include "base/file_handle.h"
+#include "launcher/download/file_writes.h"
 #include "launcher/download/transfer_meter.h"
 
 // The base URLs a file is fetched from. Each file keeps the copy it was queued with, so a
@@ -40,7 +41,10 @@ struct DownloadTask {
   std::string pathKey;    // the file's FileRequest::pathKey
   std::string md5;        // expected MD5 of the whole file; empty: no check
   EasyHandle handle;      // from the manager's pool while the task is started
-  FileHandle file;        // open while the task is started
+  // Open while the task is started; the file's queued writes keep it until they are done.
+  std::shared_ptr<FileHandle> file;
+  // The file's write queue, from the task's first start.
+  std::shared_ptr<FileWrites> writes;
   int32_t attempt = 0;    // failed attempts on the current mirror
   int32_t mirrorIndex = 0;
   int32_t user = 0;
@@ -68,12 +72,12 @@ struct DownloadTask {
   int64_t recordedBegin = 0;     // begin as the resume record last heard it
   int64_t answerStart = -1;      // first offset of the answer's Content-Range, -1 without one
   int64_t answerTotal = -1;  // the whole file's size as that Content-Range gives it, -1 without
-  int64_t filePosition = -1;     // where the open file stands, -1 when unknown
   // Started to share the mirror's connection once that turns out to multiplex (HTTP/2): until
   // then it waits for the connection being set up instead of opening one of its own.
   bool waitsToShare = false;
   bool answerBegan = false;  // a status line has arrived
   bool heldForStep = false;  // paused because the step had run its time
+  bool heldForWrites = false;  // paused while its file's write queue is full
   bool answerChecked = false;
   bool answerAccepted = false;
   TransferMeter meter;  // the speed limit

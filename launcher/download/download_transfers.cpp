@@ -19,6 +19,10 @@
 namespace {
 
 constexpr uint32_t kRecordIntervalMillis = 1000;
+// A transfer holds still while its file has this much waiting to be written, and goes on once
+// the queue is down to half: the memory a download takes does not grow with a slow disk.
+constexpr size_t kMaxQueuedWriteBytes = size_t{4} << 20;
+constexpr size_t kResumeQueuedWriteBytes = kMaxQueuedWriteBytes / 2;
 // An attempt that ends short still shows a working mirror when it moved the segment on by an
 // eighth of what it had left, or by this much: a mirror that drops every connection after a
 // few bytes is left after its attempts, one that is merely slow or cuts long answers short is
@@ -93,10 +97,15 @@ void DownloadManager::Pump() {
   // The step's time counts from here: starting and finishing files are part of it.
   stepStart_ = GetTickCount();
   if (speedLimitChanged_.exchange(false)) ApplySpeedLimitChange();
-  if (pendingTasks_.empty() && activeTasks_.empty() && verifyingFiles_.empty() && checkingFiles_.empty()) return;
+  if (pendingTasks_.empty() && activeTasks_.empty() && verifyingFiles_.empty() && checkingFiles_.empty() &&
+      settlingTransfers_.empty()) {
+    return;
+  }
   CheckFoundFiles();
+  ConcludeSettledTransfers();
   StartPendingTasks();
   ReleaseStepHolds();
+  ReleaseWriteHolds();
   ResumeDueTransfers();
   RunTransfers();
   ShowLateProgress();
@@ -122,6 +131,7 @@ void DownloadManager::RunTransfers() {
     const bool finished = CollectFinishedTransfers();
     if (finished) StartPendingTasks();
     ResumeDueTransfers();
+    ReleaseWriteHolds();
     if (StepIsOver()) return;
     if (finished) continue;
     if (stillRunning == 0) return;
@@ -183,6 +193,22 @@ void DownloadManager::ReleaseStepHolds() {
     // libcurl hands over the chunk it kept at once, from within this call.
     curl_easy_pause(task->handle.get(), CURLPAUSE_CONT);
   }
+}
+
+void DownloadManager::ReleaseWriteHolds() {
+  if (!transfersHeldForWrites_ || paused_) return;
+  transfersHeldForWrites_ = false;
+  for (const TaskPointer& task : activeTasks_) {
+    if (!task->heldForWrites) continue;
+    if (task->writes->QueuedBytes() > kResumeQueuedWriteBytes) {
+      transfersHeldForWrites_ = true;
+      continue;
+    }
+    task->heldForWrites = false;
+    curl_easy_pause(task->handle.get(), CURLPAUSE_CONT);
+  }
+  // The threads must be at the queues that hold transfers back.
+  if (transfersHeldForWrites_) digester_.WakeThreads();
 }
 
 void DownloadManager::ResumeDueTransfers() {
@@ -266,8 +292,6 @@ bool DownloadManager::StartTask(DownloadTask& task, std::string& error) {
     error = OpenFailureText(task.localPath);
     return false;
   }
-  // A fresh handle stands at the file's start.
-  task.filePosition = 0;
   if (idleHandles_.empty()) FillHandlePool();
   auto startFailed = [&](const std::string& description) {
     ReleaseTransfer(task);
@@ -276,7 +300,10 @@ bool DownloadManager::StartTask(DownloadTask& task, std::string& error) {
     return false;
   };
   if (idleHandles_.empty()) return startFailed("no transfer handle");
-  task.file = std::move(file);
+  task.file = std::make_shared<FileHandle>(std::move(file));
+  FileInProgress& inProgress = files_[task.localPath];
+  if (!inProgress.writes) inProgress.writes = digester_.BeginWrites();
+  task.writes = inProgress.writes;
   task.handle = std::move(idleHandles_.front());
   idleHandles_.pop_front();
 
@@ -291,6 +318,7 @@ bool DownloadManager::StartTask(DownloadTask& task, std::string& error) {
 
 bool DownloadManager::ConfigureTransfer(DownloadTask& task, const std::string& url) {
   task.errorBuffer[0] = '\0';
+  task.heldForWrites = false;
   // The time since the last save counts from the transfer's start, not from its queueing.
   task.lastFlushTick = tick_;
   task.beginAtStart = task.begin;
@@ -347,7 +375,8 @@ int64_t DownloadManager::TransferSpeedLimit() const {
 }
 
 void DownloadManager::ReleaseTransfer(DownloadTask& task) {
-  task.file.Close();
+  // Closed once the writes queued through it are done.
+  task.file.reset();
   if (!task.handle) return;
   CURL* handle = task.handle.get();
   curl_multi_remove_handle(multiHandle_.get(), handle);
@@ -376,6 +405,56 @@ void DownloadManager::OnTransferDone(CURL* handle, CURLcode result) {
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   ReleaseTransfer(*task);
+  // What the transfer handed over must be on disk before its outcome counts: the slot is free
+  // at once, the outcome waits.
+  if (task->writes) {
+    const uint64_t mark = task->writes->Mark();
+    if (!task->writes->Reached(mark)) {
+      settlingTransfers_.push_back({std::move(task), result, status, mark});
+      return;
+    }
+  }
+  ConcludeTransfer(std::move(task), result, status);
+}
+
+void DownloadManager::ConcludeSettledTransfers() {
+  for (size_t i = 0; i < settlingTransfers_.size();) {
+    SettlingTransfer& settling = settlingTransfers_[i];
+    if (!settling.task->writes->Reached(settling.mark)) {
+      ++i;
+      continue;
+    }
+    SettlingTransfer settled = std::move(settling);
+    settlingTransfers_.erase(settlingTransfers_.begin() + static_cast<std::ptrdiff_t>(i));
+    ConcludeTransfer(std::move(settled.task), settled.result, settled.status);
+  }
+}
+
+void DownloadManager::TakeWriteFailure(DownloadTask& task, CURLcode& result) {
+  FileWrites::Failure failure;
+  if (!task.writes || !task.writes->TakeFailure(task.segmentIndex, failure)) return;
+  AppendTrace(std::string(failure.seek ? "recv seek failed:" : "recv write failed:") + task.urlPath + ":" +
+              std::to_string(failure.length) + ":begin:" + std::to_string(failure.offset) + ":end:" +
+              std::to_string(task.end) + ":errno:" + std::to_string(failure.error) + "\n");
+  if (failure.offset < task.begin) {
+    // Only what reached the file counts; the segment goes on from there in the next attempt.
+    const int64_t lost = task.begin - failure.offset;
+    task.begin = failure.offset;
+    task.attemptProgress -= lost;
+    NoteProgress(task);
+    AddDownloadedBytes(-lost);
+  }
+  if (result == CURLE_OK) {
+    // The transfer ended before it heard of the failure: it ends as a failed write would have
+    // ended it.
+    result = CURLE_WRITE_ERROR;
+    std::snprintf(task.errorBuffer, sizeof task.errorBuffer,
+                  "Failure writing output to destination, passed %zu returned 0", failure.length);
+  }
+}
+
+void DownloadManager::ConcludeTransfer(TaskPointer task, CURLcode result, long status) {
+  TakeWriteFailure(*task, result);
   if (task->answerAccepted && GrowsBeyondPlan(*task)) {
     GrowFile(*task);
     // The segment ended where it was asked to; it goes on to its new end.
@@ -457,7 +536,8 @@ size_t DownloadManager::FileWriteCallback(char* data, size_t size, size_t count,
 
 size_t DownloadManager::WriteTransferData(DownloadTask& task, const char* data, size_t length) {
   if (!IsTaskActive(&task)) {
-    const int32_t fileValue = static_cast<int32_t>(reinterpret_cast<uintptr_t>(task.file.get()));
+    const int32_t fileValue =
+        static_cast<int32_t>(reinterpret_cast<uintptr_t>(task.file ? task.file->get() : nullptr));
     AppendTrace("non work task:" + std::to_string(fileValue) + ":begin:" + std::to_string(task.begin) +
                 ":end:" + std::to_string(task.end) + "\n");
     return 0;
@@ -466,6 +546,8 @@ size_t DownloadManager::WriteTransferData(DownloadTask& task, const char* data, 
   const int64_t room = task.end - task.begin + 1;
   const size_t wanted = room > 0 ? static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), room)) : 0;
   if (wanted == 0) return 0;
+  // An earlier write of the segment did not reach the file: the transfer ends as failed.
+  if (task.writes->Failed(task.segmentIndex)) return 0;
   // libcurl keeps a chunk it was told to pause for and offers it again when resumed. The user's
   // pause holds here too, not only through curl_easy_pause: whatever libcurl still hands over
   // after it waits for Resume, which unpauses every active transfer.
@@ -474,40 +556,23 @@ size_t DownloadManager::WriteTransferData(DownloadTask& task, const char* data, 
     task.heldForStep = true;
     return CURL_WRITEFUNC_PAUSE;
   }
+  if (task.writes->QueuedBytes() >= kMaxQueuedWriteBytes) {
+    task.heldForWrites = true;
+    transfersHeldForWrites_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
   if (!task.meter.Admit(static_cast<int64_t>(wanted))) return CURL_WRITEFUNC_PAUSE;
 
-  auto fail = [&](const char* what) {
-    AppendTrace(std::string(what) + task.urlPath + ":" + std::to_string(wanted) + ":begin:" +
-                std::to_string(task.begin) + ":end:" + std::to_string(task.end) + ":errno:" + std::to_string(GetLastError()) +
-                "\n");
-    return size_t{0};
-  };
-  // libcurl hands over at most 16 KiB at a time: the file stays where the last chunk ended.
-  if (task.filePosition != task.begin) {
-    LARGE_INTEGER offset;
-    offset.QuadPart = task.begin;
-    task.filePosition = -1;
-    if (!SetFilePointerEx(task.file.get(), offset, nullptr, FILE_BEGIN)) return fail("recv seek failed:");
-    task.filePosition = task.begin;
-  }
-  DWORD written = 0;
-  const bool complete = WriteFile(task.file.get(), data, static_cast<DWORD>(wanted), &written, nullptr) &&
-                        written == wanted;
-  // Only what reached the file counts; a failed write ends the transfer, and the segment goes
-  // on from its new begin in the next attempt.
-  FeedDigest(task.localPath, task.begin, data, written);
-  task.begin += written;
-  task.attemptProgress += written;
-  task.filePosition = complete ? task.begin : -1;
+  // The bytes are written by the digest threads, in the order queued; the digest gets them
+  // once they are on disk.
+  task.writes->Write(task.file, task.segmentIndex, task.begin, data, wanted, DigestOf(task.localPath));
+  task.begin += static_cast<int64_t>(wanted);
+  task.attemptProgress += static_cast<int64_t>(wanted);
   NoteProgress(task);
-  if (!complete) {
-    AddDownloadedBytes(written);
-    return fail("recv write failed:");
-  }
   if (TickElapsed(tick_, task.lastFlushTick, kRecordIntervalMillis) || (task.begin > task.end && !IsLastSegment(task))) {
     RecordProgress(task);
   }
-  AddDownloadedBytes(written);
+  AddDownloadedBytes(static_cast<int64_t>(wanted));
   // Less than libcurl offered, when the answer runs past the segment, ends the transfer.
   return wanted;
 }
@@ -569,7 +634,6 @@ void DownloadManager::TakeWholeFile(DownloadTask& task) {
   task.begin = 0;
   task.end = task.fileSize - 1;
   task.recordedBegin = 0;
-  task.filePosition = -1;
   task.remainingAtStart = task.fileSize;
   // The attempt must win back what the file lost before it shows a working mirror.
   task.attemptProgress -= counted;
@@ -640,9 +704,23 @@ void DownloadManager::StartDigest(const DownloadTask& task) {
   }
 }
 
-void DownloadManager::FeedDigest(const std::string& localPath, int64_t offset, const char* data, size_t length) {
+std::shared_ptr<FileDigest> DownloadManager::DigestOf(const std::string& localPath) const {
   auto file = files_.find(localPath);
-  if (file != files_.end() && file->second.digest) file->second.digest->Feed(offset, data, length);
+  return file != files_.end() ? file->second.digest : nullptr;
+}
+
+FileWrites* DownloadManager::WritesOf(const std::string& localPath) const {
+  auto file = files_.find(localPath);
+  return file != files_.end() ? file->second.writes.get() : nullptr;
+}
+
+void DownloadManager::SettleWrites(const std::string& localPath) {
+  if (FileWrites* writes = WritesOf(localPath)) writes->Drain();
+}
+
+void DownloadManager::ForgetFile(const std::string& localPath) {
+  SettleWrites(localPath);
+  files_.erase(localPath);
 }
 
 void DownloadManager::ExtendDigest(const std::string& localPath) {
@@ -655,7 +733,12 @@ void DownloadManager::ExtendDigest(const std::string& localPath) {
       if (segment.begin <= segment.end) finalEnd = std::min(finalEnd, segment.begin);
     }
   }
-  file->second.digest->Extend(finalEnd);
+  // Bytes still queued are not final yet: the digest hears of them after they are written.
+  if (file->second.writes) {
+    file->second.writes->ExtendDigest(file->second.digest, finalEnd, true);
+  } else {
+    file->second.digest->Extend(finalEnd);
+  }
 }
 
 // The file is not flushed to the disk: after a crash of the system rather than the process,
@@ -679,15 +762,27 @@ void DownloadManager::RecordQuietTransfers() {
 void DownloadManager::DropResumeFile(const std::string& localPath) {
   auto file = files_.find(localPath);
   if (file == files_.end() || !file->second.recordOnDisk) return;
-  DeleteResumeFile(localPath);
   file->second.recordOnDisk = false;
+  // After any save still queued.
+  if (file->second.writes) {
+    file->second.writes->Then([localPath] { DeleteResumeFile(localPath); }, false);
+  } else {
+    DeleteResumeFile(localPath);
+  }
 }
 
 void DownloadManager::RecordFile(const std::string& localPath, const std::string& md5) {
   auto record = segmentRecords_.find(localPath);
   if (record == segmentRecords_.end()) return;
-  ReplaceResumeFile(localPath, md5, record->second);
-  files_[localPath].recordOnDisk = true;
+  FileInProgress& file = files_[localPath];
+  file.recordOnDisk = true;
+  // Saved once the bytes it counts are on disk (not at all when some of them did not get there).
+  if (file.writes) {
+    file.writes->Then([localPath, md5, segments = record->second] { ReplaceResumeFile(localPath, md5, segments); },
+                      true);
+  } else {
+    ReplaceResumeFile(localPath, md5, record->second);
+  }
   // The record holds every segment of the file as it stands now.
   for (const TaskPointer& task : activeTasks_) {
     if (task->localPath != localPath) continue;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "launcher/download/digest_pool_signal.h"
+#include "launcher/download/file_writes.h"
 #include "launcher/download/local_file.h"
 
 namespace {
@@ -20,6 +22,8 @@ constexpr size_t kFedBlockBytes = size_t{64} << 10;
 // take up what a step of the worker handed over only once it ends, so the spares hold a step's
 // worth of small files at full speed.
 constexpr size_t kMaxSpareBlocks = 256;
+// A thread writes this much of a file's queue before it turns to the next file.
+constexpr size_t kWriteSlice = size_t{4} << 20;
 // Enough threads to digest a few large files side by side at the speed a fast disk or network
 // delivers them, few enough to leave the machine's other cores to the game and the transfers.
 constexpr unsigned kMaxDigestThreads = 4;
@@ -35,16 +39,7 @@ struct FedBlock {
   char bytes[kFedBlockBytes];
 };
 
-struct FileDigest::Signal {
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::vector<std::unique_ptr<FedBlock>> spareBlocks;
-  // Bytes became ready since the threads were last woken; threads waiting for work.
-  bool workAdded = false;
-  int waiting = 0;
-};
-
-FileDigest::FileDigest(std::shared_ptr<Signal> signal, std::string localPath, int64_t size)
+FileDigest::FileDigest(std::shared_ptr<DigestPoolSignal> signal, std::string localPath, int64_t size)
     : signal_(std::move(signal)), localPath_(std::move(localPath)), size_(size) {}
 
 void FileDigest::Feed(int64_t offset, const char* data, size_t length) {
@@ -147,7 +142,7 @@ class FileDigester::DigestThread : public zbase::Thread {
   FileDigester& owner_;
 };
 
-FileDigester::FileDigester() : signal_(std::make_shared<FileDigest::Signal>()) {}
+FileDigester::FileDigester() : signal_(std::make_shared<DigestPoolSignal>()) {}
 
 FileDigester::~FileDigester() { Stop(); }
 
@@ -160,22 +155,35 @@ std::shared_ptr<FileDigest> FileDigester::Begin(const std::string& localPath, in
     empty->finished_ = true;
     return empty;
   }
-  if (threads_.empty()) {
-    {
-      std::lock_guard hold(signal_->mutex);
-      stopping_ = false;
-    }
-    for (unsigned i = 0; i < DigestThreadCount(); ++i) {
-      auto thread = std::make_unique<DigestThread>(*this);
-      if (!thread->Launch()) break;
-      threads_.push_back(std::move(thread));
-    }
-    if (threads_.empty()) return nullptr;
-  }
+  if (!StartThreads()) return nullptr;
   std::shared_ptr<FileDigest> digest(new FileDigest(signal_, localPath, size));
   std::lock_guard hold(signal_->mutex);
   digests_.push_back(digest);
   return digest;
+}
+
+bool FileDigester::StartThreads() {
+  if (!threads_.empty()) return true;
+  {
+    std::lock_guard hold(signal_->mutex);
+    stopping_ = false;
+  }
+  for (unsigned i = 0; i < DigestThreadCount(); ++i) {
+    auto thread = std::make_unique<DigestThread>(*this);
+    if (!thread->Launch()) break;
+    threads_.push_back(std::move(thread));
+  }
+  return !threads_.empty();
+}
+
+std::shared_ptr<FileWrites> FileDigester::BeginWrites() {
+  const bool threads = StartThreads();
+  std::shared_ptr<FileWrites> writes(new FileWrites(signal_, !threads));
+  if (threads) {
+    std::lock_guard hold(signal_->mutex);
+    writes_.push_back(writes);
+  }
+  return writes;
 }
 
 std::shared_ptr<FileDigest> FileDigester::DigestWholeFile(const std::string& localPath, int64_t size) {
@@ -196,6 +204,10 @@ void FileDigester::WakeThreads() {
       std::shared_ptr<FileDigest> digest = weak.lock();
       if (digest && !digest->claimed_ && !digest->finished_ && digest->digested_ < digest->readyEnd_) ++wanted;
     }
+    for (const std::weak_ptr<FileWrites>& weak : writes_) {
+      std::shared_ptr<FileWrites> writes = weak.lock();
+      if (writes && !writes->claimed_ && !writes->operations_.empty()) ++wanted;
+    }
     wanted = std::min(wanted, static_cast<size_t>(signal_->waiting));
   }
   for (size_t i = 0; i < wanted; ++i) signal_->wake.notify_one();
@@ -209,8 +221,17 @@ void FileDigester::Stop() {
   }
   signal_->wake.notify_all();
   threads_.clear();  // each joins
-  std::lock_guard hold(signal_->mutex);
+  std::unique_lock lock(signal_->mutex);
   digests_.clear();
+  // Writes queued still reach the file, here; later ones are done by whoever queues them.
+  std::vector<std::weak_ptr<FileWrites>> writes;
+  writes.swap(writes_);
+  for (const std::weak_ptr<FileWrites>& weak : writes) {
+    std::shared_ptr<FileWrites> file = weak.lock();
+    if (!file) continue;
+    file->inline_ = true;
+    file->Perform(lock, SIZE_MAX);
+  }
 }
 
 void FileDigester::SetHeldForTesting(bool held) {
@@ -219,6 +240,28 @@ void FileDigester::SetHeldForTesting(bool held) {
     held_ = held;
   }
   signal_->wake.notify_all();
+}
+
+void FileDigester::SetWritesHeldForTesting(bool held) {
+  {
+    std::lock_guard hold(signal_->mutex);
+    writesHeld_ = held;
+  }
+  signal_->wake.notify_all();
+}
+
+std::shared_ptr<FileWrites> FileDigester::ClaimNextWrites() {
+  if (writesHeld_) return nullptr;
+  std::erase_if(writes_, [](const std::weak_ptr<FileWrites>& writes) { return writes.expired(); });
+  for (size_t i = 0; i < writes_.size(); ++i) {
+    std::shared_ptr<FileWrites> writes = writes_[i].lock();
+    if (!writes || writes->claimed_ || writes->operations_.empty()) continue;
+    std::rotate(writes_.begin() + static_cast<std::ptrdiff_t>(i), writes_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                writes_.end());
+    writes->claimed_ = true;
+    return writes;
+  }
+  return nullptr;
 }
 
 std::shared_ptr<FileDigest> FileDigester::ClaimNextWithWork() {
@@ -240,6 +283,14 @@ void FileDigester::Run() {
   std::vector<char> buffer(static_cast<size_t>(kDigestSlice));
   std::unique_lock lock(signal_->mutex);
   while (!stopping_) {
+    // Writes first: transfers wait for room in their queues, and digests for the bytes.
+    if (std::shared_ptr<FileWrites> writes = ClaimNextWrites()) {
+      writes->Perform(lock, kWriteSlice);
+      writes->claimed_ = false;
+      // A barrier may wait to take the rest up itself.
+      signal_->writesDone.notify_all();
+      continue;
+    }
     std::shared_ptr<FileDigest> digest = ClaimNextWithWork();
     if (!digest) {
       ++signal_->waiting;
@@ -247,34 +298,39 @@ void FileDigester::Run() {
       --signal_->waiting;
       continue;
     }
-    // What was handed over, when it goes on from where the digest stands; else the file.
-    std::deque<std::unique_ptr<FedBlock>> fed;
-    int64_t end = std::min(digest->readyEnd_, digest->digested_ + kDigestSlice);
-    if (digest->fedStart_ == digest->digested_ && digest->fedSize_ > 0) {
-      fed.swap(digest->fed_);
-      end = digest->digested_ + static_cast<int64_t>(digest->fedSize_);
-      digest->fedStart_ = end;
-      digest->fedSize_ = 0;
-    }
-    lock.unlock();
-    bool read = true;
-    if (fed.empty()) {
-      read = digest->DigestUpTo(end, buffer);
-    } else {
-      for (const std::unique_ptr<FedBlock>& block : fed) digest->context_.Update(block->bytes, block->used);
-      digest->digested_ = end;
-    }
-    const bool complete = read && end == digest->size_;
-    if (complete) digest->context_.Final();
-    // Done with the file: its handle must not outlive the check.
-    if (!read || complete) digest->file_.Close();
-    lock.lock();
-    digest->RecycleBlocks(fed);
-    digest->DropDigestedFeed();
-    digest->claimed_ = false;
-    if (!read || complete) {
-      if (complete) digest->digestText_ = Md5DigestText(digest->context_.digest);
-      digest->finished_ = true;
-    }
+    DigestSlice(digest, lock, buffer);
+  }
+}
+
+void FileDigester::DigestSlice(const std::shared_ptr<FileDigest>& digest, std::unique_lock<std::mutex>& lock,
+                               std::vector<char>& buffer) {
+  // What was handed over, when it goes on from where the digest stands; else the file.
+  std::deque<std::unique_ptr<FedBlock>> fed;
+  int64_t end = std::min(digest->readyEnd_, digest->digested_ + kDigestSlice);
+  if (digest->fedStart_ == digest->digested_ && digest->fedSize_ > 0) {
+    fed.swap(digest->fed_);
+    end = digest->digested_ + static_cast<int64_t>(digest->fedSize_);
+    digest->fedStart_ = end;
+    digest->fedSize_ = 0;
+  }
+  lock.unlock();
+  bool read = true;
+  if (fed.empty()) {
+    read = digest->DigestUpTo(end, buffer);
+  } else {
+    for (const std::unique_ptr<FedBlock>& block : fed) digest->context_.Update(block->bytes, block->used);
+    digest->digested_ = end;
+  }
+  const bool complete = read && end == digest->size_;
+  if (complete) digest->context_.Final();
+  // Done with the file: its handle must not outlive the check.
+  if (!read || complete) digest->file_.Close();
+  lock.lock();
+  digest->RecycleBlocks(fed);
+  digest->DropDigestedFeed();
+  digest->claimed_ = false;
+  if (!read || complete) {
+    if (complete) digest->digestText_ = Md5DigestText(digest->context_.digest);
+    digest->finished_ = true;
   }
 }

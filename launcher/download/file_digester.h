@@ -29,7 +29,9 @@
 #include "base/thread.h"
 
 class FileDigester;
+class FileWrites;
 struct FedBlock;
+struct DigestPoolSignal;
 
 class FileDigest {
  public:
@@ -45,9 +47,8 @@ class FileDigest {
 
  private:
   friend class FileDigester;
-  struct Signal;
 
-  FileDigest(std::shared_ptr<Signal> signal, std::string localPath, int64_t size);
+  FileDigest(std::shared_ptr<DigestPoolSignal> signal, std::string localPath, int64_t size);
   // Digest thread: digests up to `end` from the file; false when it cannot be read that far.
   bool DigestUpTo(int64_t end, std::vector<char>& buffer);
   // Under the signal's mutex: drops handed bytes that the file has given already.
@@ -55,7 +56,7 @@ class FileDigest {
   // Under the signal's mutex: hands the blocks back for other files.
   void RecycleBlocks(std::deque<std::unique_ptr<FedBlock>>& blocks);
 
-  const std::shared_ptr<Signal> signal_;
+  const std::shared_ptr<DigestPoolSignal> signal_;
   const std::string localPath_;
   const int64_t size_;
   // Guarded by the signal's mutex.
@@ -87,28 +88,43 @@ class FileDigester {
   // A digest of the first `size` bytes of a file that is on disk already; the threads are
   // woken for it at once.
   std::shared_ptr<FileDigest> DigestWholeFile(const std::string& localPath, int64_t size);
-  // Wakes as many waiting threads as there are files with bytes to take up since the last
-  // call. The worker calls it once per step, not for every chunk or file: each wake-up of a
+  // The writes of a downloaded file, done by the same threads in the order they were queued
+  // (file_writes.h). Without threads, each is done at once on the caller's thread.
+  std::shared_ptr<FileWrites> BeginWrites();
+  // Wakes as many waiting threads as there are files with bytes to take up or write since the
+  // last call. The worker calls it once per step, not for every chunk or file: each wake-up of a
   // thread costs more than a small file's digest.
   void WakeThreads();
-  // Ends the threads (the digests left are abandoned); Begin starts them again.
+  // Ends the threads (the digests left are abandoned; the writes left are done first); Begin
+  // starts them again.
   void Stop();
-  // Tests hold the threads back: while held they take up no file.
+  // Tests hold the threads back: while held they take up no file to digest (writes go on).
   void SetHeldForTesting(bool held);
+  // Tests hold the writes back: while held only a barrier (FileWrites::Drain) writes.
+  void SetWritesHeldForTesting(bool held);
 
  private:
   class DigestThread;
 
   void Run();
+  // Starts the threads when none run; false when none can.
+  bool StartThreads();
   // Claims the next digest with bytes ready that no thread works on, in turn; null when there
   // is none.
   std::shared_ptr<FileDigest> ClaimNextWithWork();
+  // Claims the next file with writes queued that no thread works on, in turn.
+  std::shared_ptr<FileWrites> ClaimNextWrites();
+  // Under the signal's mutex (held by `lock`): digests the claimed file's next slice.
+  void DigestSlice(const std::shared_ptr<FileDigest>& digest, std::unique_lock<std::mutex>& lock,
+                   std::vector<char>& buffer);
 
-  const std::shared_ptr<FileDigest::Signal> signal_;
+  const std::shared_ptr<DigestPoolSignal> signal_;
   // Guarded by the signal's mutex.
   std::vector<std::weak_ptr<FileDigest>> digests_;
+  std::vector<std::weak_ptr<FileWrites>> writes_;
   bool stopping_ = false;
   bool held_ = false;
+  bool writesHeld_ = false;
   // Worker only.
   std::vector<std::unique_ptr<DigestThread>> threads_;
 };

@@ -243,7 +243,9 @@ TEST_F(ClockedTest, AResumeRecordIsWrittenOnlyOnceATransferHasRunASecond) {
   Advance(milliseconds(999));
   EXPECT_EQ(LocalFileText("a.pak.cfg"), "<missing>");
   Advance(milliseconds(1));
-  EXPECT_NE(LocalFileText("a.pak.cfg").find("\"begin\" : 1000"), std::string::npos) << LocalFileText("a.pak.cfg");
+  // Saved off the worker, once the bytes it counts are on disk.
+  EXPECT_TRUE(PumpUntil([] { return LocalFileText("a.pak.cfg").find("\"begin\" : 1000") != std::string::npos; }))
+      << LocalFileText("a.pak.cfg");
 
   server_.ReleaseStalls();
   ASSERT_TRUE(PumpUntilOutcomes(1));
