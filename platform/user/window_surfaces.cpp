@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/display/presenter.h"
 #include "platform/gdi/gdi_objects.h"
@@ -181,7 +182,7 @@ void NotePresent(HWND window) {
                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
   std::string file = name + "-" + handle;
   if (!std::getenv(kPresentLatestVariable)) file += "-" + std::to_string(presents);
-  testing::WritePng(SeenPixels(window, seen), std::string(folder) + "/" + file + ".png");
+  testing::WritePng(SeenPixels(window, std::move(seen)), std::string(folder) + "/" + file + ".png");
 }
 
 HDC NewWindowDC(HWND window, std::vector<RECT> paintClip, bool painting) {
