@@ -11,6 +11,11 @@
 // were downloading and over the whole run, and ends with status 0 when the download finished.
 // Target: no answer delay of 16 ms or more while files download.
 //
+// The launcher also keeps a record of its UI thread (CORVANTH_UI_WATCH, platform/user/ui_watch.h),
+// which tells the program's own stalls apart from the stand-in's delivery across processes: the
+// longest stretch the thread stayed away from its queue, the longest wait of a posted message
+// (the update engine's notices are posted), and the slowest ping's way through the receiver.
+//
 // Run it through bench/ui_stall.sh, which serves a game over loopback nginx and sets up the
 // session folder (CORVANTH_SESSION_DIR) this process and the launcher share.
 #include <windows.h>
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +101,44 @@ void PrintLongest(const char* what, std::vector<double> delays) {
   std::printf("\n");
 }
 
+// What the launcher's UI thread record says of [from, to] (CLOCK_MONOTONIC nanoseconds, which
+// steady_clock reads too).
+void PrintWatch(const fs::path& record, pid_t ui, uint64_t from, uint64_t to) {
+  std::ifstream in(record);
+  std::string line;
+  double busy = 0, posted = 0, send = 0, answer = 0;
+  std::string slowestSend;
+  int busyCount = 0, postedCount = 0, sendCount = 0, answerCount = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    unsigned long long at = 0;
+    long thread = 0;
+    std::string kind;
+    double millis = 0;
+    if (!(fields >> at >> thread >> kind >> millis) || thread != ui || at < from || at > to) continue;
+    if (kind == "busy") {
+      ++busyCount;
+      busy = std::max(busy, millis);
+    } else if (kind == "posted") {
+      ++postedCount;
+      posted = std::max(posted, millis);
+    } else if (kind == "answer") {
+      ++answerCount;
+      answer = std::max(answer, millis);
+    } else if (kind == "send") {
+      ++sendCount;
+      if (millis > send) slowestSend = line.substr(line.find("send"));
+      send = std::max(send, millis);
+    }
+  }
+  std::printf("the UI thread's own record while downloading (stretches of 4 ms or more):\n");
+  std::printf("  away from its queue: %d times, longest %.1f ms\n", busyCount, busy);
+  std::printf("  a posted message waited: %d times, longest %.0f ms\n", postedCount, posted);
+  std::printf("  waited for the answer to a message it sent: %d times, longest %.1f ms\n", answerCount, answer);
+  std::printf("  a ping from this process took inside the launcher: %d times, longest %s\n", sendCount,
+              slowestSend.empty() ? "-" : slowestSend.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,8 +153,14 @@ int main(int argc, char** argv) {
 
   std::string program = (fs::current_path() / "launcher.exe").string();
   char* launcherArgv[] = {program.data(), nullptr};
+  const fs::path watchRecord = fs::current_path() / "ui_watch.txt";
+  std::vector<std::string> environment = {"CORVANTH_UI_WATCH=" + watchRecord.string()};
+  for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+  std::vector<char*> envp;
+  for (std::string& text : environment) envp.push_back(text.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, launcherArgv, environ) != 0) {
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, launcherArgv, envp.data()) != 0) {
     std::fprintf(stderr, "bench_ui_stall: launcher.exe did not start\n");
     return 1;
   }
@@ -126,6 +176,7 @@ int main(int argc, char** argv) {
   PostMessageW(window, LauncherMessage::ShowMain, kShowMainThenGameCheck, kShowMainEnterGame);
 
   std::vector<Ping> pings;
+  Clock::time_point downloadFrom = Clock::time_point::max(), downloadTo = Clock::time_point::min();
   bool finished = false;
   auto nextRequest = Clock::now() + std::chrono::milliseconds(500);
   while (Clock::now() < giveUp) {
@@ -145,6 +196,10 @@ int main(int argc, char** argv) {
     const double millis = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
     const ThreadTimes after = TimesOf(pid);
     pings.push_back(Ping{millis, downloading, after.running - before.running, after.waiting - before.waiting});
+    if (downloading) {
+      downloadFrom = std::min(downloadFrom, sent);
+      downloadTo = Clock::now();
+    }
     std::this_thread::sleep_until(sent + kPingPeriod);
   }
   PostMessageW(window, LauncherMessage::ExitLauncher, 0, 0);
@@ -167,6 +222,12 @@ int main(int argc, char** argv) {
   PrintLongest("while downloading", downloading);
   PrintWorst(pings);
   PrintLongest("whole run", all);
+  if (downloadFrom < downloadTo) {
+    auto nanos = [](Clock::time_point at) {
+      return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count());
+    };
+    PrintWatch(watchRecord, pid, nanos(downloadFrom), nanos(downloadTo));
+  }
   const double longest = downloading.empty() ? 0 : *std::max_element(downloading.begin(), downloading.end());
   std::printf("longest stall: %.1f ms (target < %.0f ms): %s\n", longest, kTargetMillis,
               longest < kTargetMillis ? "met" : "MISSED");

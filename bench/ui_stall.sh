@@ -7,7 +7,8 @@
 #   bench/ui_stall.sh [BUILD_DIR]
 #
 # Runs RUNS (3) installs, each into a fresh folder; everything lives in a temporary folder under
-# /tmp, removed at the end.
+# /tmp, removed at the end. With UI_WATCH_KEEP=DIR the launcher's record of its UI thread
+# (ui_watch-N.txt, see platform/user/ui_watch.h) is kept there.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -61,6 +62,7 @@ for ((i = 0; i < runs; i++)); do
   CORVANTH_SESSION_DIR=$run/session env -C "$run" "$ui_stall" "$url/gate/" | tee "$work/out" ||
     { echo "ui_stall.sh: the install did not finish" >&2; exit 1; }
   longest+=("$(awk '/^longest stall:/ { print $3 }' "$work/out")")
+  if [[ -n ${UI_WATCH_KEEP:-} ]]; then mkdir -p "$UI_WATCH_KEEP" && cp "$run/ui_watch.txt" "$UI_WATCH_KEEP/ui_watch-$i.txt"; fi
   rm -rf "$run"
 done
 echo "Longest stall of each run (ms): ${longest[*]}"

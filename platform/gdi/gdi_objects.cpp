@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "platform/gdi/installed_fonts.h"
+#include "platform/kernel/large_memory.h"
 #include "platform/kernel/text.h"
 
 namespace platform::gdi {
@@ -43,7 +44,7 @@ T* FindKind(HGDIOBJ handle, ObjectKind kind) {
 Bitmap::~Bitmap() {
   if (surface) cairo_surface_destroy(surface);
   if (opaqueSurface) cairo_surface_destroy(opaqueSurface);
-  if (ownsBits) std::free(bits);
+  if (ownsBits) FreeLarge(bits, static_cast<size_t>(Stride()) * height);
 }
 
 cairo_surface_t* Bitmap::OpaqueSurface() {
@@ -91,7 +92,7 @@ std::unique_ptr<Bitmap> NewBitmap(int width, int height, bool topDown) {
   const int64_t bytes = int64_t{width} * height * 4;
   if (bytes > kMaxBytes) return nullptr;
   auto bitmap = std::make_unique<Bitmap>();
-  bitmap->bits = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes), 1));
+  bitmap->bits = static_cast<uint8_t*>(AllocateLarge(static_cast<size_t>(bytes)));
   if (!bitmap->bits) return nullptr;
   bitmap->width = width;
   bitmap->height = height;

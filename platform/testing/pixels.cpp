@@ -33,14 +33,16 @@ Pixels ReadDCPixels(HDC handle) {
 }
 
 bool WritePng(const Pixels& pixels, const std::string& path) {
-  if (pixels.Empty()) return false;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < pixels.height; ++y) {
-    std::memcpy(cairo_image_surface_get_data(surface) + y * stride, &pixels.argb[static_cast<size_t>(y) * pixels.width],
-                static_cast<size_t>(pixels.width) * 4);
+  if (pixels.Empty() || pixels.width <= 0 || pixels.height <= 0 ||
+      pixels.argb.size() < static_cast<size_t>(pixels.width) * pixels.height) {
+    return false;
   }
-  cairo_surface_mark_dirty(surface);
+  // The rows are packed, which is an ARGB32 surface's own stride: the encoder reads them in place.
+  const int stride = pixels.width * 4;
+  if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixels.width) != stride) return false;
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.argb.data())),
+                                          CAIRO_FORMAT_ARGB32, pixels.width, pixels.height, stride);
   const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
   return written;

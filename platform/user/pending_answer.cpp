@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/user/ui_watch.h"
+
 namespace platform::user {
 namespace {
 
@@ -18,9 +20,11 @@ void PendingAnswer::Answer(LRESULT result) {
 }
 
 LRESULT PendingAnswer::Wait() {
+  const uint64_t began = watch::Enabled() ? watch::Now() : 0;
   SpinForAnswer();
   WaitOnQueue(
       *sender_, {}, kNoDeadline, [this] { return answered_; }, false);
+  if (began) watch::WaitedForAnswer(began, watch::Now());
   KernelLock lock = LockKernel();
   return result_;
 }

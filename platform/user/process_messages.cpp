@@ -17,6 +17,7 @@
 #include "platform/user/desktop_session.h"
 #include "platform/user/pending_answer.h"
 #include "platform/user/thread_queue.h"
+#include "platform/user/ui_watch.h"
 #include "platform/user/window_calls.h"
 
 namespace platform::user {
@@ -105,13 +106,18 @@ void SendReply(int fd, ReplyStatus status, DWORD error, LRESULT result = 0) {
 // the request's connection.
 class ProcessSentMessage : public SentMessage {
  public:
-  ProcessSentMessage(UniqueFd connection, const Request& request, std::vector<char> data)
+  ProcessSentMessage(UniqueFd connection, const Request& request, std::vector<char> data, uint64_t accepted,
+                     uint64_t locked)
       : SentMessage(reinterpret_cast<HWND>(request.window)),
         connection_(std::move(connection)),
         request_(request),
-        data_(std::move(data)) {}
+        data_(std::move(data)),
+        accepted_(accepted),
+        locked_(locked),
+        queued_(watch::Now()) {}
 
   LRESULT Deliver() override {
+    if (watch::Enabled()) delivering_ = watch::Now();
     if (request_.kind == RequestKind::kShow) {
       return ShowWindow(window(), static_cast<int>(request_.wParam));
     }
@@ -125,6 +131,9 @@ class ProcessSentMessage : public SentMessage {
   }
 
   void Complete(LRESULT result) override {
+    if (watch::Enabled() && delivering_) {
+      watch::AnsweredProcessSend(request_.message, accepted_, locked_, queued_, delivering_, watch::Now());
+    }
     SendReply(connection_.get(), ReplyStatus::kDone, ERROR_SUCCESS, result);
     connection_.Reset();
   }
@@ -133,10 +142,16 @@ class ProcessSentMessage : public SentMessage {
   UniqueFd connection_;
   const Request request_;
   std::vector<char> data_;  // the copy the receiving procedure sees
+  // When the receiver accepted the connection, got the kernel lock and queued the message, and
+  // when the window's thread began handling it (ui_watch.h).
+  const uint64_t accepted_;
+  const uint64_t locked_;
+  const uint64_t queued_;
+  uint64_t delivering_ = 0;
 };
 
 // Carries out one request of another process.
-void HandleRequest(UniqueFd connection) {
+void HandleRequest(UniqueFd connection, uint64_t accepted) {
   // The socket has no file whose permissions would keep other users out: their requests
   // are refused here.
   ucred peer{};
@@ -165,6 +180,7 @@ void HandleRequest(UniqueFd connection) {
   if (!ReadAll(connection.get(), data.data(), data.size())) return;
 
   KernelLock lock = LockKernel();
+  const uint64_t locked = watch::Enabled() ? watch::Now() : 0;
   auto record = FindWindowRecord(reinterpret_cast<HWND>(request.window));
   if (!record) {
     lock.unlock();
@@ -181,7 +197,7 @@ void HandleRequest(UniqueFd connection) {
     return;
   }
   int fd = connection.get();
-  auto sent = std::make_shared<ProcessSentMessage>(std::move(connection), request, std::move(data));
+  auto sent = std::make_shared<ProcessSentMessage>(std::move(connection), request, std::move(data), accepted, locked);
   if (!record->queue->Receive(sent)) {
     lock.unlock();
     SendReply(fd, ReplyStatus::kNoWindow, ERROR_INVALID_WINDOW_HANDLE);
@@ -356,7 +372,7 @@ void MessageReceiver::Serve() {
     }
     if (watched[1].revents) return;
     int fd = accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) HandleRequest(UniqueFd(fd));
+    if (fd >= 0) HandleRequest(UniqueFd(fd), watch::Enabled() ? watch::Now() : 0);
   }
 }
 

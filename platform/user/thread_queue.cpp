@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread_end.h"
 #include "platform/user/desktop.h"
 #include "platform/user/input_state.h"
 #include "platform/user/top_level_windows.h"
+#include "platform/user/ui_watch.h"
 #include "platform/user/window_geometry.h"
 #include "platform/user/window_painting.h"
 
@@ -274,8 +276,10 @@ bool HandleIncomingSends(ThreadQueue& queue) {
   }
 }
 
-QueueWaitEnd WaitOnQueue(ThreadQueue& queue, std::span<WaitSource* const> others, uint64_t deadline,
-                         WaitCondition ready, bool sendsEnd) {
+namespace {
+
+QueueWaitEnd WaitOnQueueWatched(ThreadQueue& queue, std::span<WaitSource* const> others, uint64_t deadline,
+                                WaitCondition ready, bool sendsEnd) {
   std::vector<WaitSource*> sources(others.begin(), others.end());
   sources.push_back(&queue);
   for (;;) {
@@ -290,7 +294,7 @@ QueueWaitEnd WaitOnQueue(ThreadQueue& queue, std::span<WaitSource* const> others
   }
 }
 
-bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& message) {
+bool TakeMessageWatched(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& message) {
   HandleIncomingSends(queue);
   KernelLock lock = LockKernel();
   uint64_t now = ClockNanos();
@@ -302,6 +306,7 @@ bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, M
   if (posted != queue.posted.end()) {
     message = *posted;
     if (remove) {
+      watch::TakenPosted(message);
       // A posted key message carries no character of a keyboard layout.
       if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) queue.keyCharacter = 0;
       queue.posted.erase(posted);
@@ -368,6 +373,23 @@ bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, M
                 {}};
   if (remove) due->due = now + uint64_t{due->period} * kNanosPerMilli;
   return true;
+}
+
+}  // namespace
+
+QueueWaitEnd WaitOnQueue(ThreadQueue& queue, std::span<WaitSource* const> others, uint64_t deadline,
+                         WaitCondition ready, bool sendsEnd) {
+  watch::EnterQueue();
+  const QueueWaitEnd end = WaitOnQueueWatched(queue, others, deadline, std::move(ready), sendsEnd);
+  watch::LeaveQueue();
+  return end;
+}
+
+bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& message) {
+  watch::EnterQueue();
+  const bool taken = TakeMessageWatched(queue, filter, remove, message);
+  watch::LeaveQueue();
+  return taken;
 }
 
 }  // namespace platform::user

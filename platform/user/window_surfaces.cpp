@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/display/presenter.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/kernel/large_memory.h"
 #include "platform/kernel/text.h"
 #include "platform/testing/pixels.h"
 #include "platform/user/desktop.h"
@@ -41,7 +43,7 @@ struct WindowDC {
 struct WindowSurface {
   int width = 0;  // the window's size; the pixels hold at least one
   int height = 0;
-  std::vector<uint32_t> pixels;
+  std::vector<uint32_t, LargeAllocator<uint32_t>> pixels;
   BYTE alpha = 255;
   int presents = 0;
   std::vector<WindowDC> dcs;
@@ -116,7 +118,8 @@ void Apply(const DCSetup& setup) {
 // Gives the surface the window's size, keeping what overlaps. Under the kernel lock.
 void Resize(WindowSurface& surface, int width, int height) {
   if (surface.width == width && surface.height == height && !surface.pixels.empty()) return;
-  std::vector<uint32_t> pixels(static_cast<size_t>(std::max(width, 1)) * std::max(height, 1));
+  std::vector<uint32_t, LargeAllocator<uint32_t>> pixels(static_cast<size_t>(std::max(width, 1)) *
+                                                         std::max(height, 1));
   int keptWidth = std::min(surface.width, width);
   for (int y = 0; y < std::min(surface.height, height); ++y) {
     std::copy_n(surface.pixels.begin() + static_cast<ptrdiff_t>(y) * surface.BufferWidth(), keptWidth,
@@ -151,7 +154,7 @@ testing::Pixels PixelsOf(const WindowSurface& surface) {
   testing::Pixels pixels;
   pixels.width = surface.width;
   pixels.height = surface.height;
-  if (surface.width > 0 && surface.height > 0) pixels.argb = surface.pixels;
+  if (surface.width > 0 && surface.height > 0) pixels.argb.assign(surface.pixels.begin(), surface.pixels.end());
   return pixels;
 }
 
@@ -179,7 +182,7 @@ void NotePresent(HWND window) {
                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
   std::string file = name + "-" + handle;
   if (!std::getenv(kPresentLatestVariable)) file += "-" + std::to_string(presents);
-  testing::WritePng(SeenPixels(window, seen), std::string(folder) + "/" + file + ".png");
+  testing::WritePng(SeenPixels(window, std::move(seen)), std::string(folder) + "/" + file + ".png");
 }
 
 HDC NewWindowDC(HWND window, std::vector<RECT> paintClip, bool painting) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/gdi/installed_fonts.h"
@@ -50,6 +51,45 @@ TEST(InstalledFonts, FontsInTheFontsFolderReachFontconfigOncePerVersion) {
   std::filesystem::copy_file("/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf", FontsFolder() + "/LomaN.ttf",
                              std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(platform::AddInstalledFontsToFontconfig(), 1);  // a replaced file is read again
+}
+
+// The weight fontconfig took for an application font file, -1 when it has none from there.
+int ApplicationFontWeight(const std::string& file) {
+  FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetApplication);
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* path = nullptr;
+    int weight = -1;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) == FcResultMatch && file == reinterpret_cast<char*>(path) &&
+        FcPatternGetInteger(fonts->fonts[i], FC_WEIGHT, 0, &weight) == FcResultMatch) {
+      return weight;
+    }
+  }
+  return -1;
+}
+
+TEST(InstalledFonts, TheFolderIsReadThroughItsOwnCacheWhichAFontReplacedInPlaceMakesStale) {
+  const std::string cacheFolder = testsupport::SessionDir() + "/drive_c/Windows/FontCache";
+  std::filesystem::create_directories(FontsFolder());
+  std::filesystem::create_directories(cacheFolder);
+  std::filesystem::copy_file("/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf", FontsFolder() + "/LomaN.ttf");
+  // An earlier start scanned the folder and kept the scan in the cache folder.
+  FcConfig* earlier = FcConfigCreate();
+  const std::string xml = "<fontconfig><cachedir>" + cacheFolder + "</cachedir></fontconfig>";
+  ASSERT_TRUE(FcConfigParseAndLoadFromMemory(earlier, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue));
+  FcCache* scanned = FcDirCacheRead(reinterpret_cast<const FcChar8*>(FontsFolder().c_str()), FcTrue, earlier);
+  ASSERT_NE(scanned, nullptr);
+  FcDirCacheUnload(scanned);
+  FcConfigDestroy(earlier);
+  ASSERT_FALSE(std::filesystem::is_empty(cacheFolder));
+  // The file is then rewritten in place with another face: the folder itself does not change.
+  std::ifstream regular("/usr/share/fonts/truetype/tlwg/Loma.ttf", std::ios::binary);
+  std::ofstream(FontsFolder() + "/LomaN.ttf", std::ios::binary | std::ios::trunc) << regular.rdbuf();
+
+  EXPECT_EQ(platform::AddInstalledFontsToFontconfig(), 1);
+  EXPECT_LT(ApplicationFontWeight(FontsFolder() + "/LomaN.ttf"), FC_WEIGHT_BOLD);
+  EXPECT_GE(ApplicationFontWeight(FontsFolder() + "/LomaN.ttf"), FC_WEIGHT_REGULAR - 5);
+  EXPECT_TRUE(std::filesystem::exists(cacheFolder + "/installed-fonts.list"));
+  EXPECT_EQ(platform::AddInstalledFontsToFontconfig(), 0);
 }
 
 TEST(InstalledFonts, AFaceNameLeadsToTheFileItIsRegisteredWith) {

@@ -215,7 +215,7 @@ void CTxtWinHost::TxInvalidateRect(LPCRECT rect, BOOL) {
   const POINT offset = owner_->AncestorScrollOffset();
   area = RECT{area.left - offset.x, area.top - offset.y, area.right - offset.x, area.bottom - offset.y};
   InvalidateRect(window->GetHWND(), &area, FALSE);
-  if (window->IsLayered()) PostMessageW(window->GetHWND(), WM_PAINT, 0, 0);
+  window->PostLayeredPaint();
 }
 
 void CTxtWinHost::TxViewChange(BOOL) {}

@@ -83,7 +83,7 @@ void PlaceHolder::RelayoutAncestor() {
 void PlaceHolder::InvalidateWindowRect(const RECT& rect) const {
   if (!window || !window->GetHWND()) return;
   InvalidateRect(window->GetHWND(), &rect, FALSE);
-  if (window->IsLayered()) PostMessageW(window->GetHWND(), WM_PAINT, 0, 0);
+  window->PostLayeredPaint();
 }
 
 void PlaceHolder::Invalidate() {

@@ -129,6 +129,11 @@ class Window : public virtual zbase::SupportWeakCallback {
   HWND GetHWND() const { return hwnd_; }
   bool IsLayered() const { return layered_; }
   void SetLayered(bool layered) { layered_ = layered; }
+  // A layered window gets no WM_PAINT from the system: after invalidating part of it, this posts
+  // one, unless one posted earlier is still waiting (it will paint the new part too). A burst of
+  // invalidations (a progress notice changes several labels) thus makes one paint, and the
+  // notices queued behind it are not held up by a queue full of paints.
+  void PostLayeredPaint();
   int32_t GetWindowAlpha() const { return windowAlpha_; }
   IRenderContext* GetRenderContext() const { return renderContext_.get(); }
   HDC GetPaintDC() const { return paintDc_; }
@@ -286,6 +291,7 @@ class Window : public virtual zbase::SupportWeakCallback {
   HDC paintDc_ = nullptr;
   std::unique_ptr<IRenderContext> renderContext_;
   bool layered_ = false;
+  bool layeredPaintPosted_ = false;  // a WM_PAINT of PostLayeredPaint waits in the queue
   int32_t windowAlpha_ = 255;
   bool fadeIn_ = true;
   HWND tooltipWindow_ = nullptr;

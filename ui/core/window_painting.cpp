@@ -42,7 +42,13 @@ SIZE Window::RootAutoSize() const {
   return SIZE{width, height};
 }
 
+void Window::PostLayeredPaint() {
+  if (!layered_ || !hwnd_ || layeredPaintPosted_) return;
+  layeredPaintPosted_ = PostMessageW(hwnd_, WM_PAINT, 0, 0) != FALSE;
+}
+
 void Window::PaintWindow() {
+  layeredPaintPosted_ = false;  // what is invalidated from here on needs a paint of its own
   const auto paintable = [this] { return !IsIconic(hwnd_) && root_ && renderContext_; };
   if (paintable() && layoutNeeded_ && root_->needsArrange &&
       (root_->fixedWidth == kSizeAuto || root_->fixedHeight == kSizeAuto)) {
@@ -177,7 +183,7 @@ void Window::OnFadeFrame(int32_t alpha) {
   windowAlpha_ = alpha;
   const RECT area = root_->GetPosition();
   InvalidateRect(hwnd_, &area, FALSE);
-  if (layered_) PostMessageW(hwnd_, WM_PAINT, 0, 0);
+  PostLayeredPaint();
 }
 
 }  // namespace ui
