@@ -99,6 +99,8 @@ void DownloadManager::Pump() {
   if (speedLimitChanged_.exchange(false)) ApplySpeedLimitChange();
   if (pendingTasks_.empty() && activeTasks_.empty() && verifyingFiles_.empty() && checkingFiles_.empty() &&
       settlingTransfers_.empty()) {
+    // Nothing left to run, but bytes credited while paused are still to be shown.
+    ShowLateProgress();
     return;
   }
   CheckFoundFiles();

@@ -75,7 +75,8 @@ TEST_F(ClockedTest, ProgressNoticesComeAtMostOnceASecondAndAtTheEnd) {
   Advance(milliseconds(600));
   credit(2);  // 1200 ms, but paused
   manager().Resume();
-  credit(3);  // 1200 ms: its first pump shows what came in while paused, so this file waits
+  manager().Pump();  // the first step after the pause shows what came in while paused
+  credit(3);  // 1200 ms as well, so this file waits
   Advance(milliseconds(100));
   credit(4);  // the last bytes of the batch
 
