@@ -453,6 +453,9 @@ void DownloadManager::TakeWriteFailure(DownloadTask& task, CURLcode& result) {
     std::snprintf(task.errorBuffer, sizeof task.errorBuffer,
                   "Failure writing output to destination, passed %zu returned 0", failure.length);
   }
+  // Records queued while a failure was pending were dropped; with the file's last failure taken,
+  // one record counts what every segment has on disk.
+  if (!task.writes->AnyFailed()) RecordFile(task.localPath, task.md5);
 }
 
 void DownloadManager::ConcludeTransfer(TaskPointer task, CURLcode result, long status) {

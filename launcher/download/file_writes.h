@@ -56,6 +56,8 @@ class FileWrites {
   size_t QueuedBytes() const { return queuedBytes_.load(std::memory_order_relaxed); }
   // True when a write of `owner` failed and has not been taken.
   bool Failed(int32_t owner) const;
+  // Whether any owner has a failure not yet taken.
+  bool AnyFailed() const { return failureCount_.load(std::memory_order_acquire) > 0; }
   bool TakeFailure(int32_t owner, Failure& failure);
   // Everything queued so far; Reached tells when it is all done (written, or skipped).
   uint64_t Mark() const { return queued_; }
