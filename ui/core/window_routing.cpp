@@ -564,12 +564,10 @@ void Window::SetFocusControl(Control* control) {
 }
 
 bool Window::MoveFocus(bool forward) {
-  // Tab order follows positions: with a layout pending, arrange first (at the next paint).
-  if (layoutNeeded_ && forward) {
-    InvalidateRect(hwnd_, nullptr, FALSE);
-    return true;
-  }
   if (!root_) return true;
+  // Tab order follows positions, so a pending layout is arranged now: waiting for the paint
+  // would drop the key, and what is typed next would reach the control the focus left.
+  ArrangePendingLayout();
   const uint32_t flags = kFindVisible | kFindEnabled | kFindMeFirst;
   TabSearch search{focus_, nullptr, forward, false};
   Control* found = root_->FindMatching(&TabOrderVisitor, &search, flags);
@@ -579,7 +577,11 @@ bool Window::MoveFocus(bool forward) {
   } else if (!found) {
     found = search.last;
   }
-  if (found) SetFocusControl(found);
+  if (!found) return true;
+  SetFocusControl(found);
+  // The person sees where the keys now go: a field below the visible part of a scrolling
+  // box is scrolled into view.
+  if (focus_ == found && found->parent) found->parent->ScrollIntoView(found->GetPosition());
   return true;
 }
 
