@@ -774,6 +774,8 @@ TEST_F(SpeedFieldWindowTest, TabThenTypingAtOnceLandsInTheSpeedField) {
   Settle();
   EXPECT_EQ(FieldText(L"text_speed"), L"10240");
   EXPECT_EQ(CopySpeed(), 10240);
+  // The view stays with the field while time passes (the caret and whatever animates).
+  LetTimePass(1s);
   EXPECT_TRUE(IsWindow(dialog_));
   With([&](SettingForm& form) {
     auto* pages = Named<ui::ListBox>(form, L"setting_pages");
