@@ -60,14 +60,27 @@ std::wstring AutoStartValue() {
   return L"";
 }
 
+// The mouse messages of a click at the client point, each given to `deliver`.
+template <class Deliver>
+void ClickWith(Deliver deliver, POINT point) {
+  const LPARAM at = MAKELPARAM(point.x, point.y);
+  // The pointer comes from elsewhere, as a person's does.
+  deliver(WM_MOUSEMOVE, 0, MAKELPARAM(point.x + 40, point.y + 40));
+  deliver(WM_MOUSEMOVE, 0, at);
+  deliver(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  deliver(WM_LBUTTONUP, 0, at);
+}
+
+void ClickAt(HWND window, POINT point) {
+  ClickWith([window](UINT message, WPARAM wParam, LPARAM lParam) { PostMessageW(window, message, wParam, lParam); },
+            point);
+}
+
 // A click whose messages are each handled before the call returns, for input that keys sent
 // after it must not overtake: a sent message is taken before any posted one.
 void ClickNow(HWND window, POINT point) {
-  const LPARAM at = MAKELPARAM(point.x, point.y);
-  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(point.x + 40, point.y + 40));
-  SendMessageW(window, WM_MOUSEMOVE, 0, at);
-  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageW(window, WM_LBUTTONUP, 0, at);
+  ClickWith([window](UINT message, WPARAM wParam, LPARAM lParam) { SendMessageW(window, message, wParam, lParam); },
+            point);
 }
 
 // Keys as the window takes them from a keyboard: each key, and the character a keyboard makes
@@ -76,15 +89,6 @@ void ClickNow(HWND window, POINT point) {
 void TypeKeyNow(HWND window, UINT key) { SendMessageW(window, WM_KEYDOWN, key, 0); }
 void TypeCharsNow(HWND window, std::wstring_view characters) {
   for (wchar_t character : characters) SendMessageW(window, WM_CHAR, character, 0);
-}
-
-void ClickAt(HWND window, POINT point) {
-  const LPARAM at = MAKELPARAM(point.x, point.y);
-  // The pointer comes from elsewhere, as a person's does.
-  PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(point.x + 40, point.y + 40));
-  PostMessageW(window, WM_MOUSEMOVE, 0, at);
-  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
 class SettingsWindowTest : public testing::Test {

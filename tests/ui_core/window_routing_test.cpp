@@ -189,6 +189,15 @@ TEST_F(WindowRouting, MoveFocusWithoutAFocusControl) {
   EXPECT_EQ(window->GetFocusControl(), a);
 }
 
+TEST_F(WindowRouting, TabWaitsForAPendingLayout) {
+  window->SetFocusControl(a);
+  window->SetLayoutNeeded();
+  ValidateRect(hwnd, nullptr);
+  EXPECT_TRUE(window->MoveFocus(true));
+  EXPECT_EQ(window->GetFocusControl(), a);
+  EXPECT_TRUE(GetUpdateRect(hwnd, nullptr, FALSE));
+}
+
 // A Tab that comes while a layout waits for the next paint arranges it and moves the focus at
 // once: the characters typed right behind it, before any paint and with the clock standing
 // still, reach the control the focus went to, none the one it left.

@@ -297,6 +297,9 @@ LRESULT Window::OnKeyDown(WPARAM wParam, LPARAM lParam) {
   if (wParam == VK_TAB) {
     const auto* receiver = dynamic_cast<const ITabKeyReceiver*>(focus);
     if (receiver && focus->IsVisible() && focus->IsEnabled() && receiver->ReceivesTabKey()) return 0;
+    // Tab order follows positions, so a pending layout is arranged now: waiting for the paint
+    // would drop the key, and what is typed next would reach the control the focus left.
+    ArrangePendingLayout();
     MoveFocus(GetKeyState(VK_SHIFT) >= 0);
     return 1;
   }
@@ -564,10 +567,12 @@ void Window::SetFocusControl(Control* control) {
 }
 
 bool Window::MoveFocus(bool forward) {
+  // Tab order follows positions: with a layout pending, arrange first (at the next paint).
+  if (layoutNeeded_ && forward) {
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    return true;
+  }
   if (!root_) return true;
-  // Tab order follows positions, so a pending layout is arranged now: waiting for the paint
-  // would drop the key, and what is typed next would reach the control the focus left.
-  ArrangePendingLayout();
   const uint32_t flags = kFindVisible | kFindEnabled | kFindMeFirst;
   TabSearch search{focus_, nullptr, forward, false};
   Control* found = root_->FindMatching(&TabOrderVisitor, &search, flags);
