@@ -7,8 +7,11 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "launcher/core/auto_start.h"
@@ -19,6 +22,7 @@
 #include "tests/launcher/launcher_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/http_server.h"
+#include "tests/support/test_dirs.h"
 
 namespace {
 
@@ -37,6 +41,10 @@ constexpr POINT kCancel{486, 501};
 constexpr POINT kConfirm{654, 501};
 constexpr POINT kStartWithWindows{300, 242};
 constexpr POINT kCloseToTray{320, 322};
+// The general page's option "On" of automatic updates, and the Tab keys from there to the
+// download speed field.
+constexpr POINT kAutoUpdateOn{270, 436};
+constexpr int kTabsToSpeedField = 6;
 // The main window's settings button: 46 x 30, third from the right of the 1340-pixel caption.
 constexpr POINT kSettingsButton{1225, 15};
 
@@ -52,13 +60,35 @@ std::wstring AutoStartValue() {
   return L"";
 }
 
-void ClickAt(HWND window, POINT point) {
+// The mouse messages of a click at the client point, each given to `deliver`.
+template <class Deliver>
+void ClickWith(Deliver deliver, POINT point) {
   const LPARAM at = MAKELPARAM(point.x, point.y);
   // The pointer comes from elsewhere, as a person's does.
-  PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(point.x + 40, point.y + 40));
-  PostMessageW(window, WM_MOUSEMOVE, 0, at);
-  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(window, WM_LBUTTONUP, 0, at);
+  deliver(WM_MOUSEMOVE, 0, MAKELPARAM(point.x + 40, point.y + 40));
+  deliver(WM_MOUSEMOVE, 0, at);
+  deliver(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  deliver(WM_LBUTTONUP, 0, at);
+}
+
+void ClickAt(HWND window, POINT point) {
+  ClickWith([window](UINT message, WPARAM wParam, LPARAM lParam) { PostMessageW(window, message, wParam, lParam); },
+            point);
+}
+
+// A click whose messages are each handled before the call returns, for input that keys sent
+// after it must not overtake: a sent message is taken before any posted one.
+void ClickNow(HWND window, POINT point) {
+  ClickWith([window](UINT message, WPARAM wParam, LPARAM lParam) { SendMessageW(window, message, wParam, lParam); },
+            point);
+}
+
+// Keys as the window takes them from a keyboard: each key, and the character a keyboard makes
+// of it, handled before the next. (Posted key-downs would have their characters made by the
+// launcher's loop and queued behind whatever was posted after them.)
+void TypeKeyNow(HWND window, UINT key) { SendMessageW(window, WM_KEYDOWN, key, 0); }
+void TypeCharsNow(HWND window, std::wstring_view characters) {
+  for (wchar_t character : characters) SendMessageW(window, WM_CHAR, character, 0);
 }
 
 class SettingsWindowTest : public testing::Test {
@@ -116,6 +146,55 @@ class SettingsWindowTest : public testing::Test {
   HWND main_ = nullptr;
 };
 
+// A first install of the sample game from the content server, held by the download speed limit
+// the settings file gives: 1 KiB/s, far below what the settings window accepts, so the
+// engine takes its first chunk of a file only after more than a minute.
+class SettingsDuringDownloadTest : public SettingsWindowTest {
+ protected:
+  void SetUp() override {
+    const std::string content = testsupport::TestDir() + "/content";
+    std::filesystem::create_directories(content);
+    server_ = std::make_unique<testsupport::HttpServer>(0);
+    server_->ServeFolder(content);
+    const std::string command = "python3 '" CORVANTH_SOURCE_DIR "/tools/make-sample-content' --bin '" +
+                                testsupport::BinDir() + "' --size-kib 64 '" + server_->BaseUrl() + "' '" +
+                                content + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::filesystem::copy_file(content + "/gate/answers/1_0_0.json", content + "/gate/get/urls",
+                               std::filesystem::copy_options::overwrite_existing);
+    game_ = testsupport::WorkDir() + "/game";
+    WriteFileBytes("save/setting.json", "{\"GateURLs\": [\"" + server_->BaseUrl() + "/gate/\"]}");
+    WriteFileBytes(kEnvConfigPath,
+                   "{\"languageType\": 0, \"gamePath\": \"game\", \"closeToHide\": false, \"autoUpdate\": true,"
+                   " \"downloadLimit\": true, \"downloadSpeed\": 1, \"predlcLimit\": false,"
+                   " \"predlcSpeed\": 4096, \"automaticStart\": false}");
+    StartLauncher();
+  }
+
+  // Asks for the game check as the tray menu does until the download of the game's files has
+  // begun.
+  bool StartDownload() {
+    return Eventually([&] {
+      PostMessageW(main_, LauncherMessage::ShowMain, kShowMainThenGameCheck, 0);
+      return Eventually([&] { return GameFileRequested(); }, std::chrono::seconds(2));
+    });
+  }
+
+  bool GameFileRequested() const {
+    for (const testsupport::HttpRequest& request : server_->Requests()) {
+      if (request.path.rfind("/game/1_0_0/", 0) == 0 && request.path.find("version_map") == std::string::npos) return true;
+    }
+    return false;
+  }
+
+  bool BigFileInstalled() const {
+    return FileBytes(game_ + "/Data/world.pak") == FileBytes(testsupport::TestDir() + "/content/game/1_0_0/Data/world.pak");
+  }
+
+  static constexpr const char* kBigFile = "/game/1_0_0/Data/world.pak";
+  std::string game_;
+};
+
 TEST_F(SettingsWindowTest, ConfirmedChangesReachTheSettingsFileAndTheRegistry) {
   HWND settings = OpenSettings();
   ASSERT_NE(settings, nullptr);
@@ -157,6 +236,26 @@ TEST_F(SettingsWindowTest, EveryCancelLeavesTheSettingsFileByteIdentical) {
     EXPECT_TRUE(AutoStartValue().empty());
     StopLauncher();
   }
+}
+
+// The limit confirmed in the settings window reaches the download that runs: the field typed
+// into by keys (the Tab key walks there from the automatic-update option), the window
+// confirmed, and the held download finishes under the new limit.
+TEST_F(SettingsDuringDownloadTest, AConfirmedSpeedLimitAppliesToTheRunningDownload) {
+  ASSERT_TRUE(StartDownload());
+  HWND settings = OpenSettings();
+  ASSERT_NE(settings, nullptr);
+  ClickNow(settings, kAutoUpdateOn);
+  for (int tab = 0; tab < kTabsToSpeedField; ++tab) TypeKeyNow(settings, VK_TAB);
+  // The stored "1" gives way to the highest speed the field takes.
+  TypeKeyNow(settings, VK_END);
+  TypeCharsNow(settings, L"\b\b\b10240");
+  EXPECT_FALSE(BigFileInstalled()) << "the old limit holds the download";
+  ClickAt(settings, kConfirm);
+  ASSERT_TRUE(Eventually([&] { return !IsWindow(settings); }));
+  EXPECT_NE(FileBytes(kEnvConfigPath).find("\"downloadSpeed\" : 10240"), std::string::npos) << FileBytes(kEnvConfigPath);
+  EXPECT_TRUE(Eventually([&] { return BigFileInstalled(); })) << "the new limit lets the download go on";
+  EXPECT_EQ(server_->RequestCount(kBigFile), 1) << "the transfer went on, not begun again";
 }
 
 // Closed, the window opens again from the same button, as often as asked, and never twice at

@@ -19,6 +19,7 @@
 #include "launcher/core/launcher_message.h"
 #include "launcher/windows/msg_box.h"
 #include "launcher/windows/options_box.h"
+#include "launcher/windows/setting_form.h"
 #include "launcher/windows/setup_path_form.h"
 #include "platform/display/presenter.h"
 #include "platform/gdi/image_decoders.h"
@@ -62,6 +63,12 @@ constexpr Spot kSetupClose{true, 49, false, 39};     // its close button
 constexpr Spot kExitOption{false, 70, false, 205};   // the closing options' "Exit the launcher"
 constexpr Spot kOptionsOk{false, 252, true, 62};     // and their OK
 constexpr Spot kSetupChange{true, 117, false, 158};  // the install dialog's "Change" (folder)
+constexpr Spot kMainSettings{true, 129, false, 23};  // the caption's settings button
+// The settings window (no shadow): the general page's option "On" of automatic updates, six
+// Tab keys above the download speed field, and the bottom row's OK.
+constexpr Spot kAutoUpdateOn{false, 270, false, 436};
+constexpr int kTabsToSpeedField = 6;
+constexpr Spot kSettingsOk{false, 654, false, 501};
 // The folder dialog the desktop draws: its path field.
 constexpr Spot kFolderField{false, 200, false, 85};
 
@@ -555,6 +562,44 @@ TEST_F(X11DisplayTest, TheFolderDialogOpensOnTheDisplayAndAFolderIsPickedThrough
   ASSERT_FALSE(pickers.empty());
   EXPECT_EQ(pickers.back().answer, L"folder");
   EXPECT_EQ(pickers.back().folder, platform::WindowsPathFromHost(target));
+}
+
+// The download speed field lies below the visible part of the settings page: a person reaches
+// it with Tab from the option above, types a new limit on the X keyboard and confirms. The
+// field shows on the screen while it is typed into, and the limit typed is the one stored.
+TEST_F(X11DisplayTest, ASpeedLimitTypedThroughXAfterTabIsStored) {
+  WriteFileBytes("save/EnvConfig.json",
+                 "{\"languageType\": 0, \"gamePath\": \"game\", \"closeToHide\": false, \"autoUpdate\": true,"
+                 " \"downloadLimit\": true, \"downloadSpeed\": 4096, \"predlcLimit\": false,"
+                 " \"predlcSpeed\": 4096, \"automaticStart\": false}");
+  HWND main = StartLauncher();
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(WaitForXWindow(main), 0u);
+  HWND settings = nullptr;
+  // With settings of its own the launcher offers no first install: the main window is free.
+  ASSERT_TRUE(ClickUntil(At(RectOf(main), kMainSettings), [&] {
+    settings = FindWindowW(SettingForm::kClassName, nullptr);
+    return settings && IsWindowVisible(settings);
+  })) << "the settings button opens the window";
+  ASSERT_NE(WaitForXWindow(settings), 0u);
+  ASSERT_TRUE(Click(At(RectOf(settings), kAutoUpdateOn)));
+  std::string keys = "key --delay 20";
+  for (int tab = 0; tab < kTabsToSpeedField; ++tab) keys += " Tab";
+  keys += " End BackSpace BackSpace BackSpace BackSpace";
+  ASSERT_TRUE(display_.Xdotool(keys));
+  ASSERT_TRUE(display_.Xdotool("type --delay 20 10240"));
+  // Enter commits the field and keeps the window open.
+  ASSERT_TRUE(display_.Xdotool("key Return"));
+  // The screen shows what the launcher presented of the window (the page scrolled to the field
+  // is checked in the window tests).
+  std::string why;
+  EXPECT_TRUE(Eventually([&] { return ScreenShows(settings, SettingForm::kClassName, {}, why); })) << why;
+  ASSERT_TRUE(IsWindow(settings)) << "Enter in the field keeps the window";
+  ASSERT_TRUE(ClickUntil(At(RectOf(settings), kSettingsOk), [&] { return !IsWindow(settings); }))
+      << "OK closes the window";
+  EXPECT_TRUE(Eventually([&] {
+    return FileBytes("save/EnvConfig.json").find("\"downloadSpeed\" : 10240") != std::string::npos;
+  })) << FileBytes("save/EnvConfig.json");
 }
 
 }  // namespace

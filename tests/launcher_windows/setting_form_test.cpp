@@ -758,4 +758,36 @@ TEST_F(SpeedFieldWindowTest, EnterInThePreDownloadFieldCommitsAndConfirms) {
   ui_.RunAndWait([&] { EXPECT_EQ(speedLimits_, std::vector<int32_t>{1}); });
 }
 
+// A person reaches the speed field with Tab from the option above it and types at once: every
+// key is queued before the window takes any, and the clock stands still (no animation or paint
+// runs in between). The focus follows each Tab as it is taken, the field below the visible
+// part of the pages is scrolled into view, and every character lands in it.
+TEST_F(SpeedFieldWindowTest, TabThenTypingAtOnceLandsInTheSpeedField) {
+  ClickOn(L"option_on");
+  int32_t scrollBefore = -1;
+  With([&](SettingForm& form) { scrollBefore = Named<ui::ListBox>(form, L"setting_pages")->GetScrollPos().y; });
+  for (int i = 0; i < 6; ++i) input::TypeKey(VK_TAB);
+  input::TypeKey(VK_END);
+  for (int i = 0; i < 6; ++i) input::TypeKey(VK_BACK);
+  input::TypeText(L"10240");
+  input::TypeKey(VK_RETURN);
+  Settle();
+  EXPECT_EQ(FieldText(L"text_speed"), L"10240");
+  EXPECT_EQ(CopySpeed(), 10240);
+  // The view stays with the field while time passes (the caret and whatever animates).
+  LetTimePass(1s);
+  EXPECT_TRUE(IsWindow(dialog_));
+  With([&](SettingForm& form) {
+    auto* pages = Named<ui::ListBox>(form, L"setting_pages");
+    auto* field = Named<ui::Control>(form, L"text_speed");
+    const RECT view = pages->GetPosition();
+    const RECT shown = field->GetPosition();
+    const LONG scroll = field->AncestorScrollOffset().y;
+    EXPECT_GT(pages->GetScrollPos().y, scrollBefore) << "the pages moved towards the field";
+    EXPECT_GE(shown.top - scroll, view.top);
+    EXPECT_LE(shown.bottom - scroll, view.bottom) << "the field is in view";
+    EXPECT_EQ(form.currentTab(), 0);
+  });
+}
+
 }  // namespace

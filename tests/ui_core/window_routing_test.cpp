@@ -198,6 +198,27 @@ TEST_F(WindowRouting, TabWaitsForAPendingLayout) {
   EXPECT_TRUE(GetUpdateRect(hwnd, nullptr, FALSE));
 }
 
+// A Tab that comes while a layout waits for the next paint arranges it and moves the focus at
+// once: the characters typed right behind it, before any paint and with the clock standing
+// still, reach the control the focus went to, none the one it left.
+TEST_F(WindowRouting, ATabWithALayoutPendingMovesTheFocusAtOnce) {
+  auto* c = Place(root, L"c", RECT{10, 100, 110, 150}, &log);
+  ASSERT_TRUE(window->IsLayoutNeeded()) << "the new control waits for the paint to be arranged";
+  window->SetFocusControl(b);
+  platform::testing::TypeKey(VK_TAB);
+  platform::testing::TypeText(L"42");
+  PumpMessages();
+  EXPECT_EQ(window->GetFocusControl(), c);
+  EXPECT_FALSE(window->IsLayoutNeeded());
+  std::wstring typed;
+  for (const ui::EventArgs& event : c->Of(ui::EventKind::Char)) {
+    if (event.wParam != '\t') typed += static_cast<wchar_t>(event.wParam);
+  }
+  EXPECT_EQ(typed, L"42");
+  EXPECT_TRUE(a->Of(ui::EventKind::Char).empty());
+  EXPECT_TRUE(b->Of(ui::EventKind::Char).empty());
+}
+
 class TabTaker : public LoggedControl, public ui::ITabKeyReceiver {
  public:
   bool ReceivesTabKey() const override { return wantsTab; }

@@ -236,6 +236,32 @@ POINT ScrollableBox::ScrollOffsetOf(const PlaceHolder* child) const {
   return GetScrollPos();
 }
 
+void ScrollableBox::ScrollIntoView(const RECT& area) {
+  const POINT scroll = GetScrollPos();
+  RECT shown = OffsetRectBy(area, -scroll.x, -scroll.y);
+  RECT view = GetContentRect();
+  if (Scrollable(verticalBar_.get())) view.right -= verticalBar_->fixedWidth;
+  if (Scrollable(horizontalBar_.get())) view.bottom -= horizontalBar_->fixedHeight;
+  // The near edge wins when the area is larger than the view.
+  LONG dx = 0;
+  LONG dy = 0;
+  if (shown.right > view.right) dx = shown.right - view.right;
+  if (shown.left - dx < view.left) dx = shown.left - view.left;
+  if (shown.bottom > view.bottom) dy = shown.bottom - view.bottom;
+  if (shown.top - dy < view.top) dy = shown.top - view.top;
+  if (dx != 0 || dy != 0) {
+    // At once, not animated: a line scroll still running would carry the view away again.
+    if (lineAnimation_.playing) {
+      lineAnimation_.StopAndReset();
+      noScrollEvent = false;
+    }
+    SetScrollPos(POINT{scroll.x + dx, scroll.y + dy});
+    const POINT now = GetScrollPos();
+    shown = OffsetRectBy(area, -now.x, -now.y);
+  }
+  Box::ScrollIntoView(shown);
+}
+
 POINT ScrollableBox::GetScrollPos() const {
   const ScrollBar* h = horizontalBar_.get();
   const ScrollBar* v = verticalBar_.get();

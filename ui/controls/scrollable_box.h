@@ -39,6 +39,7 @@ class ScrollableBox : public Box {
   bool OnMouseEnter(EventArgs& event) override;
   bool OnMouseLeave(EventArgs& event) override;
   POINT ScrollOffsetOf(const PlaceHolder* child) const override;
+  void ScrollIntoView(const RECT& area) override;
   // Changes of the child list drop the index of stacked children until the next arrange.
   bool AddAt(Control* child, int32_t index) override;
   bool Remove(Control* child) override;

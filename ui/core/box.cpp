@@ -242,6 +242,10 @@ void Box::SetLayout(std::unique_ptr<Layout> layout) {
 
 POINT Box::ScrollOffsetOf(const PlaceHolder*) const { return POINT{0, 0}; }
 
+void Box::ScrollIntoView(const RECT& area) {
+  if (parent) parent->ScrollIntoView(area);
+}
+
 RECT Box::GetContentRect() const {
   const RECT padding = layout_->GetPadding();
   return RECT{position.left + padding.left, position.top + padding.top, position.right - padding.right,

@@ -59,6 +59,9 @@ class Box : public Control {
   // How far this box shifts `child` on screen: the view offset of a scrolling box, which
   // moves its laid-out children but not the parts it paints unshifted (its own bars).
   virtual POINT ScrollOffsetOf(const PlaceHolder* child) const;
+  // Brings `area`, in the coordinates of this box's children, into view: a scrolling box
+  // moves its view as little as it must; every box passes the area on to its parent.
+  virtual void ScrollIntoView(const RECT& area);
 
   // Exchanges the places of two children, without a layout pass; false when either is absent.
   bool SwapChildren(Control* a, Control* b);

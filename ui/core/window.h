@@ -280,6 +280,7 @@ class Window : public virtual zbase::SupportWeakCallback {
   // Painting helpers.
   void ExtendUpdateOffScreen(RECT& update) const;
   void ArrangeTree(const RECT& client);
+  void ArrangePendingLayout();
   void RestoreAlphaAfterGdi(const RECT& update);
   void Present(const RECT& update, const RECT& client);
 

@@ -115,6 +115,15 @@ void Window::ExtendUpdateOffScreen(RECT& update) const {
   if (window.bottom > screen.bottom && update.bottom + origin.y == screen.bottom) update.bottom = client.bottom;
 }
 
+void Window::ArrangePendingLayout() {
+  if (!layoutNeeded_ || !root_) return;
+  const RECT client = ClientRect(hwnd_);
+  if (IsRectEmpty(client)) return;
+  layoutNeeded_ = false;
+  ArrangeTree(client);
+  root_->Invalidate();
+}
+
 void Window::ArrangeTree(const RECT& client) {
   if (root_->needsArrange) {
     root_->SetPosition(client);

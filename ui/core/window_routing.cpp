@@ -297,6 +297,9 @@ LRESULT Window::OnKeyDown(WPARAM wParam, LPARAM lParam) {
   if (wParam == VK_TAB) {
     const auto* receiver = dynamic_cast<const ITabKeyReceiver*>(focus);
     if (receiver && focus->IsVisible() && focus->IsEnabled() && receiver->ReceivesTabKey()) return 0;
+    // Tab order follows positions, so a pending layout is arranged now: waiting for the paint
+    // would drop the key, and what is typed next would reach the control the focus left.
+    ArrangePendingLayout();
     MoveFocus(GetKeyState(VK_SHIFT) >= 0);
     return 1;
   }
@@ -579,7 +582,11 @@ bool Window::MoveFocus(bool forward) {
   } else if (!found) {
     found = search.last;
   }
-  if (found) SetFocusControl(found);
+  if (!found) return true;
+  SetFocusControl(found);
+  // The person sees where the keys now go: a field below the visible part of a scrolling
+  // box is scrolled into view.
+  if (focus_ == found && found->parent) found->parent->ScrollIntoView(found->GetPosition());
   return true;
 }
 
