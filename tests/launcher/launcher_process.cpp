@@ -68,4 +68,12 @@ bool WaitForVisibility(HWND window, bool visible) {
   return Eventually([&] { return (IsWindowVisible(window) != FALSE) == visible; });
 }
 
+HWND StartShownLauncher(std::unique_ptr<LauncherProcess>& launcher) {
+  launcher = std::make_unique<LauncherProcess>();
+  HWND main = WaitForLauncherWindow();
+  if (!main) return nullptr;
+  PostMessageW(main, LauncherMessage::ShowMain, kShowMainOnly, 0);
+  return WaitForVisibility(main, true) ? main : nullptr;
+}
+
 }  // namespace launchertest

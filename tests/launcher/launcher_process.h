@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,9 @@ HWND WaitForLauncherWindow();
 
 // Waits (bounded) until the window's visibility is `visible`; false when it never was.
 bool WaitForVisibility(HWND window, bool visible);
+
+// Starts launcher.exe into `launcher` and asks its main window to show; the window once it is
+// visible, null when it never came up.
+HWND StartShownLauncher(std::unique_ptr<LauncherProcess>& launcher);
 
 }  // namespace launchertest

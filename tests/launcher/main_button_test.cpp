@@ -107,11 +107,8 @@ class MainButtonTest : public testing::Test {
   }
 
   void StartLauncher() {
-    launcher_ = std::make_unique<LauncherProcess>();
-    main_ = launchertest::WaitForLauncherWindow();
+    main_ = launchertest::StartShownLauncher(launcher_);
     ASSERT_NE(main_, nullptr);
-    PostMessageW(main_, LauncherMessage::ShowMain, kShowMainOnly, 0);
-    ASSERT_TRUE(launchertest::WaitForVisibility(main_, true));
   }
 
   // The texts as a person reads them: without the marks that keep a run left to right.

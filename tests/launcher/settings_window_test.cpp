@@ -107,11 +107,8 @@ class SettingsWindowTest : public testing::Test {
   void TearDown() override { StopLauncher(); }
 
   void StartLauncher() {
-    launcher_ = std::make_unique<LauncherProcess>();
-    main_ = launchertest::WaitForLauncherWindow();
+    main_ = launchertest::StartShownLauncher(launcher_);
     ASSERT_NE(main_, nullptr);
-    PostMessageW(main_, LauncherMessage::ShowMain, kShowMainOnly, 0);
-    ASSERT_TRUE(launchertest::WaitForVisibility(main_, true));
   }
   void StopLauncher() {
     if (main_) PostMessageW(main_, LauncherMessage::ExitLauncher, 0, 0);

@@ -14,6 +14,7 @@
 #include "base/whole_file.h"
 #include "launcher/download/download_manager.h"
 #include "platform/testing/clock.h"
+#include "tests/launcher_engine/file_size_limit.h"
 #include "tests/launcher_engine/download_test_support.h"
 #include "tests/support/http_server.h"
 
@@ -122,25 +123,7 @@ TEST_F(QueuedWritesTest, ACancelOrACloseWithWritesQueuedKeepsWhatArrivedForTheNe
   }
 }
 
-// The process may write no file beyond a size: a write past it fails as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-};
+using launchertest::FileSizeLimit;
 
 TEST_F(QueuedWritesTest, AWriteTheDiskRefusesFailsItsSegmentAndTheNextRunFetchesOnlyWhatIsMissing) {
   const int64_t size = 3 * kTestSegmentSize;

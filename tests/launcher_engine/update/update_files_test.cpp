@@ -27,6 +27,7 @@
 #include "launcher/patch/patch_streaming.h"
 #include "launcher/update/update_errors.h"
 #include "platform/testing/clock.h"
+#include "tests/launcher_engine/file_size_limit.h"
 #include "tests/launcher_engine/check_test_support.h"
 #include "tests/launcher_engine/patch_test_files.h"
 #include "tests/launcher_engine/update_test_support.h"
@@ -485,26 +486,7 @@ TEST_F(UpdateTest, PatchesOfFilesRecordedBeforeAKillAreDeletedByTheNextRun) {
   }
 }
 
-// The file-size limit of this process, in place while it lives: writes beyond it fail as on a
-// full disk (the signal the host would send is ignored meanwhile).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &before_);
-    signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = before_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &before_);
-    std::signal(SIGXFSZ, signalBefore_);
-  }
-
- private:
-  rlimit before_{};
-  void (*signalBefore_)(int) = nullptr;
-};
+using launchertest::FileSizeLimit;
 
 // The game folder on another volume than "update": files are copied into it, not renamed. A
 // disk that fills up during such a copy fails the apply with the retry box and leaves the old
