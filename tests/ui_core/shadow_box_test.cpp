@@ -40,8 +40,11 @@ TEST(ShadowBox, TheBoxIsTheRootPlusTheMarginsAndStretchesWithIt) {
     EXPECT_EQ(box->GetItemAt(0), root);
     EXPECT_EQ(box->fixedWidth, c.expectedWidth);
     EXPECT_EQ(box->fixedHeight, c.expectedHeight);
-    EXPECT_EQ(root->renderOffset.x, 3);
-    EXPECT_EQ(root->renderOffset.y, 3);
+    // Rounded to the default image's inner edge, and painted where it is laid out.
+    EXPECT_EQ(root->borderRound.cx, 3);
+    EXPECT_EQ(root->borderRound.cy, 3);
+    EXPECT_EQ(root->renderOffset.x, 0);
+    EXPECT_EQ(root->renderOffset.y, 0);
     box->SetPosition(Rect(0, 0, 828, 628));
     EXPECT_EQ(uitest::Values(root->position), uitest::Values(Rect(14, 14, 814, 614)));
   }

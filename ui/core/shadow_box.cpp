@@ -3,9 +3,6 @@
 namespace ui {
 namespace {
 
-// The wrapped root's offset when the default shadow image is drawn, before DPI scaling.
-constexpr POINT kDefaultImageRootOffset = {3, 3};
-
 // A side that the root fixes grows by the two margins; stretch and auto stay as they are.
 int32_t AroundRoot(int32_t rootSize, LONG before, LONG after) {
   return rootSize > 0 ? rootSize + before + after : rootSize;
@@ -29,7 +26,7 @@ Control* ShadowBox::WrapRoot(const ShadowLook& look, Control* root) {
   box->GetLayout()->SetPadding(look.padding, false);
   box->SetFixedWidth(AroundRoot(root->fixedWidth, look.padding.left, look.padding.right), true, false);
   box->SetFixedHeight(AroundRoot(root->fixedHeight, look.padding.top, look.padding.bottom), false);
-  if (look.defaultImage) root->SetRenderOffset(kDefaultImageRootOffset);
+  if (look.defaultImage) root->SetBorderRound(kShadowedRootRound);
   box->Add(root);
   box->SetBkImage(look.image);
   return box;

@@ -12,10 +12,14 @@
 
 namespace ui {
 
+// The corner rounding of a root shadowed by the default image while its window is restored:
+// its corners follow the image's rounded inner edge.
+inline constexpr SIZE kShadowedRootRound = {3, 3};
+
 // What a window's shadow looks like; the window keeps these settings.
 struct ShadowLook {
   bool attached = true;
-  // The default image is drawn with the root offset by (3, 3).
+  // The default image gives the root rounded corners (kShadowedRootRound).
   bool defaultImage = true;
   std::wstring image;  // an image attribute string
   RECT padding = {0, 0, 0, 0};  // already DPI-scaled

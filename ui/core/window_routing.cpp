@@ -13,6 +13,7 @@
 #include "ui/core/control.h"
 #include "ui/core/input_functions.h"
 #include "ui/core/layout.h"
+#include "ui/core/shadow_box.h"
 #include "ui/core/window.h"
 
 namespace ui {
@@ -25,8 +26,6 @@ POINT PointFromLParam(LPARAM lParam) {
   return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
 
-// The corner rounding of a shadowed root while the window is restored.
-constexpr SIZE kShadowedRootRound = {3, 3};
 // Touch coordinates are hundredths of a pixel; pointer pressure runs from 0 to 1024.
 constexpr LONG kTouchUnitsPerPixel = 100;
 constexpr float kMaxPointerPressure = 1024.0f;
