@@ -160,16 +160,32 @@ class MainFormTest : public testing::Test {
     });
     return page;
   }
+  // The download page's bar; on the UI thread.
+  ui::Progress* DownloadBarControl() {
+    auto* tabs = dynamic_cast<ui::TabBox*>(form_->ControlByName(L"tab_assets"));
+    ui::Control* page = tabs ? tabs->GetItemAt(MainForm::kAssetDownload) : nullptr;
+    std::wstring name = L"progress";
+    return page ? dynamic_cast<ui::Progress*>(page->FindMatching(&ui::ExactNameVisitor, &name, 0)) : nullptr;
+  }
   double DownloadBar() {
     double value = -1;
     ui_.RunAndWait([&] {
-      auto* tabs = dynamic_cast<ui::TabBox*>(form_->ControlByName(L"tab_assets"));
-      ui::Control* page = tabs ? tabs->GetItemAt(MainForm::kAssetDownload) : nullptr;
-      std::wstring name = L"progress";
-      auto* bar = page ? dynamic_cast<ui::Progress*>(page->FindMatching(&ui::ExactNameVisitor, &name, 0)) : nullptr;
-      if (bar) value = bar->GetValue();
+      if (ui::Progress* bar = DownloadBarControl()) value = bar->GetValue();
     });
     return value;
+  }
+  // The bar's width as laid out, and the width of the text row above it.
+  std::pair<LONG, LONG> DownloadBarAndRowWidths() {
+    std::pair<LONG, LONG> widths{-1, -1};
+    ui_.RunAndWait([&] {
+      ui::Progress* bar = DownloadBarControl();
+      ui::Control* row = ByName(L"text_download_info");
+      if (!bar || !row || !row->GetParent()) return;
+      const RECT barRect = bar->GetPosition();
+      const RECT rowRect = row->GetParent()->GetPosition();
+      widths = {barRect.right - barRect.left, rowRect.right - rowRect.left};
+    });
+    return widths;
   }
   // The simulated user clicks the middle of a control.
   void ClickOn(const wchar_t* name) {

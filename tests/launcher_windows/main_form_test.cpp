@@ -503,6 +503,9 @@ TEST_F(GameAreaTest, TheDownloadPageShowsProgressSpeedAndTimeLeft) {
   Send(LauncherMessage::DownloadProgress, static_cast<WPARAM>(total), static_cast<LPARAM>(done));
   EXPECT_EQ(Text(L"text_download_info"), L"Downloading game: 45.28% ( 1.20G/ 2.65G)");
   EXPECT_NEAR(DownloadBar(), 45.28, 0.01);
+  const auto [barWidth, rowWidth] = DownloadBarAndRowWidths();
+  EXPECT_GT(rowWidth, 0);
+  EXPECT_EQ(barWidth, rowWidth) << "the bar spans the area";
 
   Send(LauncherMessage::DownloadSpeed, 125, 1572864);
   EXPECT_EQ(Text(L"text_download_time"), L"Time left: 00:02:05");
