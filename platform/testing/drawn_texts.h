@@ -21,6 +21,9 @@ struct DrawnText {
 
 inline constexpr const char* kDrawnTextsDirVariable = "CORVANTH_DRAWN_TEXTS_DIR";
 
+// Paint passes keep their texts only while the variable names a folder or this process asked
+// for them here; otherwise a pass records nothing.
+void KeepDrawnTexts(bool keep);
 // This process's window, in the order drawn.
 std::vector<DrawnText> DrawnTexts(HWND window);
 // Another process's window, from the file its passes write; empty when there is none yet.

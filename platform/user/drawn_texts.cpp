@@ -1,5 +1,6 @@
 #include "platform/user/drawn_texts.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +28,12 @@ thread_local std::vector<Pass> passes;
 
 std::mutex shownLock;
 std::map<HWND, std::vector<DrawnText>> shown;
+std::atomic<bool> keptInProcess{false};
+
+const char* Folder() {
+  const char* folder = std::getenv(testing::kDrawnTextsDirVariable);
+  return folder && *folder ? folder : nullptr;
+}
 
 bool Inside(const RECT& inner, const RECT& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
@@ -44,8 +51,8 @@ std::string FileName(const std::string& folder, HWND window) {
 
 // Written whole under another name first, so a reader never sees half a file.
 void WriteFile(HWND window, const std::vector<DrawnText>& texts) {
-  const char* folder = std::getenv(testing::kDrawnTextsDirVariable);
-  if (!folder || !*folder) return;
+  const char* folder = Folder();
+  if (!folder) return;
   std::string lines;
   for (const DrawnText& text : texts) {
     std::string utf8;
@@ -71,7 +78,11 @@ void WriteFile(HWND window, const std::vector<DrawnText>& texts) {
 
 namespace user {
 
-void BeginTextPass(HWND window, const RECT& update) { passes.push_back(Pass{window, update, {}}); }
+void BeginTextPass(HWND window, const RECT& update) {
+  // Nothing is kept unless somebody reads it: painting stays as it was.
+  if (!keptInProcess.load(std::memory_order_relaxed) && !Folder()) return;
+  passes.push_back(Pass{window, update, {}});
+}
 
 void EndTextPass(HWND window) {
   if (passes.empty() || passes.back().window != window) return;
@@ -106,6 +117,8 @@ void NoteTextDrawn(const RECT& box, const std::string& utf8) {
 }  // namespace user
 
 namespace testing {
+
+void KeepDrawnTexts(bool keep) { keptInProcess.store(keep, std::memory_order_relaxed); }
 
 std::vector<DrawnText> DrawnTexts(HWND window) {
   std::lock_guard<std::mutex> hold(shownLock);

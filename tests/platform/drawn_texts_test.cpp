@@ -37,6 +37,7 @@ std::vector<std::wstring> TextsOf(const std::vector<DrawnText>& drawn) {
 class DrawnTextsTest : public testing::Test {
  protected:
   void SetUp() override {
+    platform::testing::KeepDrawnTexts(true);
     GdiplusStartupInput input;
     ASSERT_EQ(GdiplusStartup(&token_, &input, nullptr), Ok);
     ASSERT_EQ(GdipCreateFontFamilyFromName(L"DejaVu Sans", nullptr, &family_), Ok);
@@ -60,6 +61,7 @@ class DrawnTextsTest : public testing::Test {
     window_ = windows_.CreateAt({0, 0, 300, 200}, WS_POPUP | WS_VISIBLE);
   }
   void TearDown() override {
+    platform::testing::KeepDrawnTexts(false);
     DestroyWindow(window_);
     GdipDeleteBrush(brush_);
     GdipDeleteFont(font_);
