@@ -51,6 +51,11 @@ std::vector<std::string> BrowserArguments(const EngineStart& start) {
       "--use-mock-keychain",
       "--disable-gpu",
   };
+  // Left out after measuring the start (bench/chromium_bare_start.py --sets): --no-zygote and
+  // --in-process-gpu took half again to twice the processor time to the first frame and were
+  // no faster; the network service in the browser process was no faster either. A renderer
+  // in the browser process (--single-process) would end the browser with a killed renderer,
+  // and begin-frame control (frames drawn on request) gave fewer frames and slower input.
   // The sandbox needs an unprivileged user.
   if (geteuid() == 0) arguments.push_back("--no-sandbox");
   return arguments;
