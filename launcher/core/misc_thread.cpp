@@ -2,6 +2,7 @@
 
 #include "base/thread_registry.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/core/launcher_message.h"
 #include "launcher/update/later_states.h"
 #include "launcher/update/state.h"
 
@@ -30,6 +31,9 @@ void MiscThread::OnWorkerTick() {
   if (!model_.stateMachineStarted.exchange(true)) {
     if (std::unique_ptr<State> prepare = model_.MakePrepareState(kLauncherStage)) {
       model_.ChangeState(std::move(prepare));
+    } else {
+      // The main button waited for this check; without one it is free now.
+      model_.NotifyMainWindow(LauncherMessage::RefreshGameButton, 0, 0);
     }
   }
   model_.TickStates();

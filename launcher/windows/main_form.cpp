@@ -378,11 +378,15 @@ void MainForm::UpdateGameButton() {
   std::wstring textId = L"STRING_START_GAME";
   bool enabled = true;
   int32_t page = kAssetNone;
-  if (UpdateRunning(model_)) {
+  // Before the worker's first tick the launcher's own check is still to come: it would replace
+  // a check started now, so the button waits for it as it waits while that check runs.
+  const bool launcherCheckToCome = !model_.stateMachineStarted;
+  if (launcherCheckToCome || UpdateRunning(model_)) {
     const StateSummary current = model_.CurrentStateSummary();
     textId = model_.DownloadsPaused() ? L"STRING_DLC_PAUSED" : L"STRING_START_GAME";
     enabled = false;
-    page = current.id >= kPrepareStateId && current.id <= kCheckVersionStateId ? kAssetCheck : kAssetDownload;
+    const bool checking = current.id >= kPrepareStateId && current.id <= kCheckVersionStateId;
+    page = launcherCheckToCome || checking ? kAssetCheck : kAssetDownload;
   } else if (model_.HasPartialDownload()) {
     textId = L"STRING_DOWNLOAD_CONTINUE";
     if (!model_.updateErrorShown && !model_.messageBoxShown && !model_.IsGameRunning()) automatic = Automatic::kContinue;
@@ -397,9 +401,7 @@ void MainForm::UpdateGameButton() {
   }
   gameButton_->SetTextId(textId, true);
   gameButton_->SetEnabled(enabled);
-  // Before the worker's first tick the launcher's own check is still to come and would replace
-  // a check started now.
-  if (automatic != Automatic::kNone && model_.stateMachineStarted) {
+  if (automatic != Automatic::kNone) {
     SendGameButtonReports(model_, automatic == Automatic::kContinue ? kContinueReports : kUpdateReports);
     model_.StartGameCheck(true, true);
   }

@@ -40,8 +40,6 @@ using testsupport::FileBytes;
 using testsupport::HttpFaultRule;
 using testsupport::WriteFileBytes;
 
-// How long a click may take to show its page before it is taken as lost.
-constexpr std::chrono::milliseconds kClickWait{5000};
 constexpr const char* kRecordVariable = "ZEPH_RECORD_FILE";
 constexpr const char* kMap = "/game/1_0_0/version_map.txt";
 constexpr const char* kWorld = "/game/1_0_0/Data/world.pak";
@@ -127,12 +125,16 @@ class MainButtonTest : public testing::Test {
     return std::nullopt;
   }
   bool Shows(const std::wstring& start) const { return Find(start).has_value(); }
-  // The main button's text: the one drawn in its place, right of the game area.
-  std::wstring Button() const {
+  // The main button's text as drawn in its place, right of the game area.
+  std::optional<DrawnText> ButtonText() const {
     for (const DrawnText& text : Shown()) {
-      if (text.box.left >= kButtonLeft && text.box.top >= kButtonTop) return text.text;
+      if (text.box.left >= kButtonLeft && text.box.top >= kButtonTop) return text;
     }
-    return L"";
+    return std::nullopt;
+  }
+  std::wstring Button() const {
+    const std::optional<DrawnText> text = ButtonText();
+    return text ? text->text : L"";
   }
   // The texts of the game area, left of the main button.
   std::vector<DrawnText> AreaTexts() const {
@@ -172,7 +174,17 @@ class MainButtonTest : public testing::Test {
   void Click(const std::wstring& start) {
     const std::optional<DrawnText> text = Find(start);
     ASSERT_TRUE(text) << Dump();
-    const LPARAM at = MAKELPARAM((text->box.left + text->box.right) / 2, (text->box.top + text->box.bottom) / 2);
+    ClickAt(*text);
+  }
+  // A click on the main button, where its caption is drawn (the game area may show a text
+  // that starts with the same word, such as "Install location").
+  void ClickButton() {
+    const std::optional<DrawnText> text = ButtonText();
+    ASSERT_TRUE(text) << Dump();
+    ClickAt(*text);
+  }
+  void ClickAt(const DrawnText& text) {
+    const LPARAM at = MAKELPARAM((text.box.left + text.box.right) / 2, (text.box.top + text.box.bottom) / 2);
     PostMessageW(main_, WM_MOUSEMOVE, 0, MAKELPARAM(10, 300));
     PostMessageW(main_, WM_MOUSEMOVE, 0, at);
     PostMessageW(main_, WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -203,18 +215,18 @@ TEST_F(MainButtonTest, TheButtonAndTheAreaFollowAnInstallFromStartToPlay) {
 
   // Not installed: the button offers the install, the area the folder.
   ASSERT_TRUE(Eventually([&] {
-    // The offer of a first install may come up first: it is answered away.
-    if (HWND dialog = FindWindowW(SetupPathForm::kClassName, nullptr)) PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
-    return Button() == kInstall && Shows(kSetPathMark);
+    // The offer of a first install comes up first: it is answered away.
+    if (HWND dialog = FindWindowW(SetupPathForm::kClassName, nullptr)) {
+      PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+      return false;
+    }
+    return IsWindowEnabled(main_) && Button() == kInstall && Shows(kSetPathMark);
   })) << Dump();
   EXPECT_FALSE(Shows(kDownloading));
 
-  // The launcher may not take a click while it starts up (its own check comes first): clicked
-  // again until the check shows.
-  ASSERT_TRUE(Eventually([&] {
-    if (Button() == kInstall && IsWindowEnabled(main_)) Click(kInstall);
-    return Eventually([&] { return Shows(kChecking); }, kClickWait);
-  })) << Dump() << Requested();
+  // One click installs: the check shows, and the button waits while the launcher works.
+  ClickButton();
+  ASSERT_TRUE(Eventually([&] { return Shows(kChecking); })) << Dump() << Requested();
   EXPECT_EQ(Button(), kPlay) << "the button waits while the launcher works";
   ASSERT_TRUE(server_->WaitForStalls(1));
   server_->ReleaseStalls();
@@ -254,11 +266,8 @@ TEST_F(MainButtonTest, TheButtonAndTheAreaFollowAnInstallFromStartToPlay) {
 
   // Playing: a click starts the game again, from the installed files without a download.
   fs::remove(record_);
-  ASSERT_TRUE(Eventually([&] {
-    if (Button() == kPlay && AreaTexts().empty()) Click(kPlay);
-    return Eventually([&] { return fs::exists(record_); }, kClickWait);
-  })) << Dump();
-  ASSERT_TRUE(GameClientFinished());
+  ClickButton();
+  ASSERT_TRUE(GameClientFinished()) << Dump();
   EXPECT_EQ(server_->RequestCount(kWorld), 1);
   EXPECT_EQ(Button(), kPlay);
 }

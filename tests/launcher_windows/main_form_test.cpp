@@ -413,6 +413,12 @@ TEST_F(GameAreaTest, TheButtonFollowsTheUpdateState) {
   };
   const Case cases[] = {
       {"not installed", [] {}, kNoState, kNoState, L"STRING_GET_GAME", true, MainForm::kAssetSetup, {}},
+      // Its first tick begins with the launcher's own check, which would replace any other.
+      {"the worker has not begun", [this] {
+         PartialDownload();
+         model_.stateMachineStarted = false;
+       },
+       kNoState, kNoState, L"STRING_START_GAME", false, MainForm::kAssetCheck, {}},
       {"the launcher checks itself", [] {}, kPrepareStateId, kLauncherStage, L"STRING_START_GAME", false,
        MainForm::kAssetCheck, {}},
       {"the launcher downloads itself", [] {}, kDownloadFilesStateId, kLauncherStage,
@@ -451,6 +457,7 @@ TEST_F(GameAreaTest, TheButtonFollowsTheUpdateState) {
     SCOPED_TRACE(c.name);
     fs::remove_all("game");
     paused_ = false;
+    model_.stateMachineStarted = true;
     model_.updateErrorShown = false;
     model_.messageBoxShown = false;
     model_.ChangeSettings([](EnvConfig& settings) { settings.autoUpdate = true; });
