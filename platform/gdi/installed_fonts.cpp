@@ -46,9 +46,10 @@ using AddedFonts = std::map<std::string, FileVersion>;
 // that later starts read the faces of a file instead of scanning it again: scanning the CJK
 // collections means reading the character map of each of their faces, tens of milliseconds a
 // file. A record holds the file's path, size and modification time, so a font replaced in
-// place is scanned again. A file that is byte for byte a font the system already knows (the
-// fonts the launcher carries come from the system's packages) takes the system's faces, which
-// fontconfig read from its own caches, and is not scanned at all, also at a first start.
+// place is scanned again. A file that is a font the system already knows (the same size and
+// table directories; the fonts the launcher carries come from the system's packages) takes the
+// system's faces, which fontconfig read from its own caches, and is not scanned at all, also at
+// a first start.
 constexpr const wchar_t* kCacheFolder = L"C:\\Windows\\FontCache";
 constexpr const char* kCacheName = "/installed-fonts.list";
 
@@ -57,8 +58,8 @@ struct FontFile {
   FileVersion version;
 };
 
-// What the cache says of one file: a system font with the same bytes (its path and version
-// then), or the faces fontconfig scanned, as fontconfig's own name texts.
+// What the cache says of one file: the system font it is (its path and version then), or the
+// faces fontconfig scanned, as fontconfig's own name texts.
 struct CachedFaces {
   FileVersion version{};
   std::string sameAs;
@@ -214,8 +215,8 @@ std::vector<FcPattern*> SystemFacesAs(const std::string& systemFile, const std::
   return faces;
 }
 
-// The system font file with the same bytes as `file`, empty when there is none.
-std::string IdenticalSystemFont(const FontFile& file, FileVersion& systemVersion) {
+// The system font file that holds the same font as `file`, empty when there is none.
+std::string SameSystemFont(const FontFile& file, FileVersion& systemVersion) {
   std::set<std::string> seen;
   FcFontSet* system = FcConfigGetFonts(nullptr, FcSetSystem);
   for (int i = 0; system && i < system->nfont; ++i) {
@@ -260,9 +261,9 @@ FcFontSet* ApplicationFonts() {
   return FcConfigGetFonts(nullptr, FcSetApplication);
 }
 
-// Adds the file's faces to the application fonts: from the cache, from the identical system
-// font, or scanned. `record` is set to what the cache should hold of it. False when fontconfig
-// could not read the file.
+// Adds the file's faces to the application fonts: from the cache, from the same system font, or
+// scanned. `record` is set to what the cache should hold of it, and `recordChanged` when that
+// is not what the cache held. False when fontconfig could not read the file.
 bool AddFontFile(const FontFile& file, const FontCache& cache, CachedFaces& record, bool& recordChanged) {
   FcFontSet* application = ApplicationFonts();
   if (!application) return false;
@@ -272,9 +273,8 @@ bool AddFontFile(const FontFile& file, const FontCache& cache, CachedFaces& reco
   if (!faces.empty()) {
     record = cached->second;
   } else {
-    recordChanged = true;
     record = CachedFaces{file.version, {}, {}, {}};
-    record.sameAs = IdenticalSystemFont(file, record.sameAsVersion);
+    record.sameAs = SameSystemFont(file, record.sameAsVersion);
     if (!record.sameAs.empty()) faces = SystemFacesAs(record.sameAs, file.path);
     if (faces.empty()) {
       record.sameAs.clear();
@@ -287,8 +287,10 @@ bool AddFontFile(const FontFile& file, const FontCache& cache, CachedFaces& reco
         record.faces.push_back(reinterpret_cast<char*>(text));
         std::free(text);
       }
+      recordChanged = true;
       return true;
     }
+    recordChanged = true;
   }
   for (FcPattern* face : faces) FcFontSetAdd(application, face);
   return true;
