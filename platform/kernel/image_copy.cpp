@@ -15,7 +15,8 @@ namespace {
 // Below this a plain write is as quick.
 constexpr size_t kSmallestCopy = 1 << 20;
 
-// A loaded part of the executable that the file holds: its addresses and where it is in the file.
+// A read-only loaded part of the executable, which holds what the file holds: its addresses and
+// where it is in the file. (Writable parts may have changed since they were loaded.)
 struct FileBackedSegment {
   uintptr_t begin;
   uintptr_t end;
@@ -26,7 +27,7 @@ int AddMainProgramSegments(struct dl_phdr_info* info, size_t, void* data) {
   auto* segments = static_cast<std::vector<FileBackedSegment>*>(data);
   for (int i = 0; i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr)& header = info->dlpi_phdr[i];
-    if (header.p_type != PT_LOAD) continue;
+    if (header.p_type != PT_LOAD || (header.p_flags & PF_W) != 0) continue;
     const uintptr_t begin = info->dlpi_addr + header.p_vaddr;
     segments->push_back(FileBackedSegment{begin, begin + header.p_filesz, static_cast<off_t>(header.p_offset)});
   }
