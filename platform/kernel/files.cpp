@@ -10,6 +10,7 @@
 #include "platform/kernel/file_info.h"
 #include "platform/kernel/file_object.h"
 #include "platform/kernel/host_errors.h"
+#include "platform/kernel/image_copy.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/running_images.h"
 #include "platform/kernel/text.h"
@@ -163,8 +164,10 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD b
   auto object = platform::LookUpFile(file);
   if (!object) return FALSE;
   if (!object->canWrite()) return FailWith(ERROR_ACCESS_DENIED);
-  size_t done = 0;
-  bool ok = platform::WriteFully(object->fd(), buffer, bytesToWrite, &done);
+  size_t done = platform::CopyFromProgramImage(object->fd(), buffer, bytesToWrite);
+  size_t rest = 0;
+  bool ok = platform::WriteFully(object->fd(), static_cast<const char*>(buffer) + done, bytesToWrite - done, &rest);
+  done += rest;
   if (bytesWritten) *bytesWritten = static_cast<DWORD>(done);
   return ok ? TRUE : FailWithErrno();
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/core/launcher_data.h"
+#include "launcher/core/launcher_fonts.h"
 #include "launcher/windows/box_presenter.h"
 #include "launcher/windows/ui_hooks.h"
 #include "platform/testing/clock.h"
@@ -49,6 +50,7 @@ class DialogFixture : public testing::Test {
       modelHooks_.showOptionsBox = &ShowOptionsBoxRequest;
       model_.SetHooks(modelHooks_);
       model_.OpenResourceZip();
+      InstallLauncherFonts();  // as launcher.exe does before the framework starts
       launcherHooks_.initializeUi(L"resources\\", L"themes\\default", L"en");
       mainWindow_ = windows_.CreateAt(RECT{100, 100, 1100, 700}, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
       model_.SetMainWindow(mainWindow_);

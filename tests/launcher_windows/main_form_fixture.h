@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "launcher/core/launcher_data.h"
+#include "launcher/core/launcher_fonts.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/patch/cancel_requested.h"
 #include "launcher/update/state.h"
@@ -93,6 +94,7 @@ class MainFormTest : public testing::Test {
   void Open(const wchar_t* language) {
     ui_.RunAndWait([this, language] {
       model_.OpenResourceZip();
+      InstallLauncherFonts();  // as launcher.exe does before the framework starts
       launcherHooks_.initializeUi(L"resources\\", L"themes\\default", language);
       form_ = MainForm::Create(model_);
       ASSERT_NE(form_, nullptr);

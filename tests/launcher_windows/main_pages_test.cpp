@@ -19,6 +19,7 @@
 #include "browser/cef_control.h"
 #include "browser/cef_manager.h"
 #include "launcher/core/launcher_data.h"
+#include "launcher/core/launcher_fonts.h"
 #include "launcher/core/launcher_message.h"
 #include "launcher/update/state.h"
 #include "launcher/windows/main_form.h"
@@ -123,6 +124,7 @@ class MainPagesTest : public testing::Test {
     model_.ChangeSettings([&](EnvConfig& settings) { settings.languageCode = language; });
     ui_.RunAndWait([&] {
       model_.OpenResourceZip();
+      InstallLauncherFonts();  // as launcher.exe does before the framework starts
       launcherHooks_.initializeUi(L"resources\\", theme_, std::wstring(language.begin(), language.end()));
       model_.LoadThemeConfig();
       form_ = MainForm::Create(model_);

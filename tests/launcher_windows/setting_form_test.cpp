@@ -3,6 +3,7 @@
 // cancelled. What it leaves behind is read where the launcher keeps it: the model's settings,
 // "save/EnvConfig.json", the auto-start value in the registry and the download manager's limit
 // requests. The platform clock stands still; the tests move it.
+#include "launcher/core/launcher_fonts.h"
 #include "launcher/windows/setting_form.h"
 
 #include <windows.h>
@@ -96,6 +97,7 @@ class SettingFormTest : public testing::Test {
       };
       model_.SetHooks(modelHooks_);
       model_.OpenResourceZip();
+      InstallLauncherFonts();  // as launcher.exe does before the framework starts
       launcherHooks_.initializeUi(kResourceFolder, kThemeFolder, L"en");
       mainWindow_ = windows_.CreateAt(RECT{100, 100, 1100, 800}, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
       model_.SetMainWindow(mainWindow_);

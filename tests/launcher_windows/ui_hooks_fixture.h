@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/core/launcher_data.h"
+#include "launcher/core/launcher_fonts.h"
 #include "launcher/core/launcher_hooks.h"
 #include "launcher/core/model_hooks.h"
 #include "launcher/windows/ui_hooks.h"
@@ -38,6 +39,7 @@ class UiHooksTest : public testing::Test {
   // then the framework in the language.
   void StartUi(const wchar_t* code) {
     model_.OpenResourceZip();
+    InstallLauncherFonts();  // as launcher.exe does before the framework starts
     launcherHooks_.initializeUi(kResourceFolder, kThemeFolder, code);
   }
 

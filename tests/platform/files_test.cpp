@@ -157,6 +157,33 @@ TEST(FileIo, WritingToAFullDeviceReportsDiskFull) {
   EXPECT_EQ(written, 0u);
 }
 
+// Large blocks of the program's own image: read-only data as the file holds it, and initialised
+// data changed since the program started, which must be written as it is now.
+constexpr size_t kImageBlock = 2 << 20;
+const unsigned char kReadOnlyBlock[kImageBlock] = {'r', 'o'};
+unsigned char changedBlock[kImageBlock] = {'o', 'l', 'd'};
+
+TEST(FileIo, LargeBlocksOfTheProgramsImageAreWrittenAsTheyAreNow) {
+  for (size_t i = 0; i < kImageBlock; i += 4096) changedBlock[i] = static_cast<unsigned char>('a' + i / 4096 % 26);
+  struct Case {
+    const wchar_t* name;
+    const unsigned char* bytes;
+  };
+  for (const Case& block : {Case{L"read-only.bin", kReadOnlyBlock}, Case{L"changed.bin", changedBlock}}) {
+    {
+      Handle file(Open(block.name, GENERIC_WRITE, 0, CREATE_ALWAYS));
+      ASSERT_TRUE(file.valid());
+      ASSERT_TRUE(WriteFile(file.get(), "<", 1, nullptr, nullptr));  // the block goes after what is there
+      DWORD written = 0;
+      EXPECT_TRUE(WriteFile(file.get(), block.bytes, kImageBlock, &written, nullptr));
+      EXPECT_EQ(written, kImageBlock);
+    }
+    const std::string content = Content(fs::path(block.name).string());
+    ASSERT_EQ(content.size(), kImageBlock + 1);
+    EXPECT_TRUE(content == "<" + std::string(reinterpret_cast<const char*>(block.bytes), kImageBlock));
+  }
+}
+
 TEST(ShareModes, OpensConflictAsOnWindows) {
   struct Case {
     DWORD firstAccess, firstShare, secondAccess, secondShare;

@@ -1,5 +1,6 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <filesystem>
@@ -53,43 +54,85 @@ TEST(InstalledFonts, FontsInTheFontsFolderReachFontconfigOncePerVersion) {
   EXPECT_EQ(platform::AddInstalledFontsToFontconfig(), 1);  // a replaced file is read again
 }
 
-// The weight fontconfig took for an application font file, -1 when it has none from there.
-int ApplicationFontWeight(const std::string& file) {
+// The newest face fontconfig has from an application font file (a file replaced and added
+// again keeps its old faces too); null when it has none from there.
+FcPattern* NewestApplicationFace(const std::string& file) {
   FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetApplication);
-  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+  for (int i = fonts ? fonts->nfont - 1 : -1; i >= 0; --i) {
     FcChar8* path = nullptr;
-    int weight = -1;
-    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) == FcResultMatch && file == reinterpret_cast<char*>(path) &&
-        FcPatternGetInteger(fonts->fonts[i], FC_WEIGHT, 0, &weight) == FcResultMatch) {
-      return weight;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) == FcResultMatch && file == reinterpret_cast<char*>(path)) {
+      return fonts->fonts[i];
     }
   }
-  return -1;
+  return nullptr;
 }
 
-TEST(InstalledFonts, TheFolderIsReadThroughItsOwnCacheWhichAFontReplacedInPlaceMakesStale) {
-  const std::string cacheFolder = testsupport::SessionDir() + "/drive_c/Windows/FontCache";
+std::string FamilyOf(const FcPattern* face) {
+  FcChar8* family = nullptr;
+  if (!face || FcPatternGetString(face, FC_FAMILY, 0, &family) != FcResultMatch) return "";
+  return reinterpret_cast<char*>(family);
+}
+
+int WeightOf(const FcPattern* face) {
+  int weight = -1;
+  if (face) FcPatternGetInteger(face, FC_WEIGHT, 0, &weight);
+  return weight;
+}
+
+std::string CacheFile() { return testsupport::SessionDir() + "/drive_c/Windows/FontCache/installed-fonts.list"; }
+
+std::string VersionFields(const std::string& file) {
+  struct stat info;
+  EXPECT_EQ(stat(file.c_str(), &info), 0);
+  return std::to_string(info.st_size) + "\t" + std::to_string(info.st_mtim.tv_sec) + "\t" +
+         std::to_string(info.st_mtim.tv_nsec);
+}
+
+// What an earlier start kept of a file is taken as it is while the file stays as it was; a file
+// rewritten in place is read again.
+TEST(InstalledFonts, AFileIsTakenFromTheCacheUntilItIsRewritten) {
+  const std::string font = FontsFolder() + "/LomaN.ttf";
   std::filesystem::create_directories(FontsFolder());
-  std::filesystem::create_directories(cacheFolder);
-  std::filesystem::copy_file("/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf", FontsFolder() + "/LomaN.ttf");
-  // An earlier start scanned the folder and kept the scan in the cache folder.
-  FcConfig* earlier = FcConfigCreate();
-  const std::string xml = "<fontconfig><cachedir>" + cacheFolder + "</cachedir></fontconfig>";
-  ASSERT_TRUE(FcConfigParseAndLoadFromMemory(earlier, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue));
-  FcCache* scanned = FcDirCacheRead(reinterpret_cast<const FcChar8*>(FontsFolder().c_str()), FcTrue, earlier);
-  ASSERT_NE(scanned, nullptr);
-  FcDirCacheUnload(scanned);
-  FcConfigDestroy(earlier);
-  ASSERT_FALSE(std::filesystem::is_empty(cacheFolder));
-  // The file is then rewritten in place with another face: the folder itself does not change.
-  std::ifstream regular("/usr/share/fonts/truetype/tlwg/Loma.ttf", std::ios::binary);
-  std::ofstream(FontsFolder() + "/LomaN.ttf", std::ios::binary | std::ios::trunc) << regular.rdbuf();
+  std::filesystem::create_directories(std::filesystem::path(CacheFile()).parent_path());
+  std::filesystem::copy_file("/usr/share/fonts/truetype/tlwg/Loma.ttf", font);
+  testsupport::WriteFileBytes(CacheFile(), "file\t" + font + "\t" + VersionFields(font) + "\nface\tKept From Before:file=" +
+                                               font + ":index=0\n");
 
   EXPECT_EQ(platform::AddInstalledFontsToFontconfig(), 1);
-  EXPECT_LT(ApplicationFontWeight(FontsFolder() + "/LomaN.ttf"), FC_WEIGHT_BOLD);
-  EXPECT_GE(ApplicationFontWeight(FontsFolder() + "/LomaN.ttf"), FC_WEIGHT_REGULAR - 5);
-  EXPECT_TRUE(std::filesystem::exists(cacheFolder + "/installed-fonts.list"));
+  EXPECT_EQ(FamilyOf(NewestApplicationFace(font)), "Kept From Before");
+
+  std::ifstream bold("/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf", std::ios::binary);
+  std::ofstream(font, std::ios::binary | std::ios::trunc) << bold.rdbuf();
+  EXPECT_EQ(platform::AddInstalledFontsToFontconfig(), 1);
+  EXPECT_EQ(FamilyOf(NewestApplicationFace(font)), "Loma");
+  EXPECT_GE(WeightOf(NewestApplicationFace(font)), FC_WEIGHT_BOLD);
+  EXPECT_NE(testsupport::FileBytes(CacheFile()).find("file\t" + font + "\t" + VersionFields(font) + "\n"),
+            std::string::npos);
   EXPECT_EQ(platform::AddInstalledFontsToFontconfig(), 0);
+}
+
+// A file that is a font the system knows takes the system's faces and is kept as such; another
+// font is scanned and its faces kept, for the next start.
+TEST(InstalledFonts, WhatAFileHoldsIsKeptForTheNextStart) {
+  std::filesystem::create_directories(FontsFolder());
+  const std::string known = FontsFolder() + "/LomaB.ttf";
+  const std::string other = FontsFolder() + "/Other.ttf";
+  std::filesystem::copy_file("/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf", known);
+  // The same font with one checksum in its table directory changed: not the system's file.
+  std::string changed = testsupport::FileBytes("/usr/share/fonts/truetype/tlwg/Loma.ttf");
+  changed[12 + 4] = static_cast<char>(changed[12 + 4] ^ 1);
+  testsupport::WriteFileBytes(other, changed);
+
+  EXPECT_EQ(platform::AddInstalledFontsToFontconfig(), 2);
+  EXPECT_EQ(FamilyOf(NewestApplicationFace(known)), "Loma");
+  EXPECT_GE(WeightOf(NewestApplicationFace(known)), FC_WEIGHT_BOLD);
+  EXPECT_EQ(FamilyOf(NewestApplicationFace(other)), "Loma");
+  EXPECT_LT(WeightOf(NewestApplicationFace(other)), FC_WEIGHT_BOLD);
+
+  const std::string cache = testsupport::FileBytes(CacheFile());
+  EXPECT_NE(cache.find("file\t" + known + "\t" + VersionFields(known) + "\nsame\t/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf\t"),
+            std::string::npos);
+  EXPECT_NE(cache.find("file\t" + other + "\t" + VersionFields(other) + "\nface\tLoma:"), std::string::npos);
 }
 
 TEST(InstalledFonts, AFaceNameLeadsToTheFileItIsRegisteredWith) {
