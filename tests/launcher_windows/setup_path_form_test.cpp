@@ -4,6 +4,7 @@
 // has answered stays in its fade-out until the test lets time pass.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "launcher/windows/size_text.h"
 #include "launcher/windows/ui_hooks.h"
 #include "platform/testing/clock.h"
+#include "platform/testing/drawn_texts.h"
 #include "platform/testing/files.h"
 #include "platform/testing/folder_picker.h"
 #include "platform/testing/presented_windows.h"
@@ -270,6 +272,30 @@ TEST_F(SetupPathFormTest, ATranslationWithStrayPercentSignsIsNotAFormat) {
   HWND dialog = Open();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(Read(dialog).free, L"%n%d free: " LRI L" 5.00G" PDI L" %s");
+}
+
+// A right-to-left title is right-aligned and so ends beside the close box that shares its row:
+// in Arabic a clear gap stays between its last drawn letter and the box.
+TEST_F(SetupPathFormTest, ARightAlignedTitleKeepsClearOfTheCloseBox) {
+  input::KeepDrawnTexts(true);
+  ui_.RunAndWait([&] { model_.ApplyLanguageChange(L"ar"); });
+  HWND dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  std::wstring title;
+  RECT closeBox = {};
+  With(dialog, [&](SetupPathForm& form) {
+    title = model_.LanguageText(L"STRING_INSTALL_GAME");
+    ui::Control* close = form.ControlByName(L"btn_close");
+    ASSERT_NE(close, nullptr);
+    closeBox = close->GetPosition();
+    InvalidateRect(dialog, nullptr, FALSE);
+    SendMessageW(dialog, WM_PAINT, 0, 0);
+  });
+  std::vector<input::DrawnText> drawn = input::DrawnTexts(dialog);
+  input::KeepDrawnTexts(false);
+  const auto found = std::find_if(drawn.begin(), drawn.end(), [&](const input::DrawnText& text) { return text.text == title; });
+  ASSERT_NE(found, drawn.end());
+  EXPECT_LE(found->box.right + 24, closeBox.left) << found->box.right << " against " << closeBox.left;
 }
 
 const char* const kLookedAt[] = {"en", "th", "ar", "ja"};
