@@ -34,10 +34,15 @@ std::vector<HWND> LauncherData::GameWindowsToReach() {
 
 void LauncherData::FindGameWindows() {
   std::vector<HWND> found;
-  for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window && IsWindow(window);
-       window = GetWindow(window, GW_HWNDNEXT)) {
-    if (GetPropW(window, kGameWindowProperty) == window) found.push_back(window);
-  }
+  // Over the list as it stood when the walk began, so a window destroyed meanwhile does not
+  // end the walk early.
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& found = *reinterpret_cast<std::vector<HWND>*>(data);
+        if (GetPropW(window, kGameWindowProperty) == window) found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
   SetGameWindows(std::move(found));
 }
 

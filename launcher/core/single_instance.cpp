@@ -6,12 +6,19 @@
 
 namespace {
 
+// The walk goes over the list of top-level windows as it stood when it began: a window
+// destroyed meanwhile (any other program's) does not end it before the first instance's
+// window is reached, as a walk from window to window would.
 HWND FindRunningMainWindow() {
-  for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); IsWindow(window);
-       window = GetWindow(window, GW_HWNDNEXT)) {
-    if (GetPropW(window, kLauncherWindowProperty) == window) return window;
-  }
-  return nullptr;
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        if (GetPropW(window, kLauncherWindowProperty) != window) return TRUE;
+        *reinterpret_cast<HWND*>(data) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/core/box.h"
 #include "ui/core/dpi_scale.h"
 #include "ui/core/event_args.h"
+#include "ui/core/text_direction.h"
 #include "ui/core/ui_globals.h"
 
 namespace {
@@ -26,12 +27,21 @@ void SetLabelText(ui::Label* label, const std::wstring& text) {
 
 // In a right-to-left language the row reads title then value from the right: the value stands
 // left of its title and the row keeps to the right edge.
-void MirrorRow(ui::Window& window, const wchar_t* rowName, ui::Label* value, const wchar_t* titleName) {
-  auto* row = dynamic_cast<ui::Box*>(window.ControlByName(rowName));
+void MirrorRow(ui::Box* row, ui::Control* value, ui::Control* title) {
   if (!row) return;
   row->ApplyAttribute(L"halign", L"right");
-  ui::Control* title = window.ControlByName(titleName);
   if (value && title) row->SwapChildren(value, title);
+}
+
+void MirrorRow(ui::Window& window, const wchar_t* rowName, ui::Label* value, const wchar_t* titleName) {
+  MirrorRow(dynamic_cast<ui::Box*>(window.ControlByName(rowName)), value, window.ControlByName(titleName));
+}
+
+// The pop-up's rows hold a title and its figure, nothing else.
+void MirrorFigureRow(ui::Label* value) {
+  ui::Box* row = value ? value->GetParent() : nullptr;
+  if (!row || row->GetCount() != 2) return;
+  MirrorRow(row, value, row->GetItemAt(row->GetItemAt(0) == value ? 1 : 0));
 }
 
 // A window's rectangle without its shadow, when the window has one attached.
@@ -118,6 +128,9 @@ void PreDlcPopupForm::OnLayoutReady() {
   SetLabelText(sizeLabel_, kInitialSizeText);
   SetLabelText(timeLabel_, kInitialTimeText);
   SetLabelText(speedLabel_, kInitialSpeedText);
+  if (ui::IsRightToLeftUi()) {
+    for (ui::Label* value : {sizeLabel_, timeLabel_, speedLabel_}) MirrorFigureRow(value);
+  }
 }
 
 bool PreDlcPopupForm::ShowNearMain(const RECT& anchor, const std::wstring& sizeText, const std::wstring& timeText,

@@ -197,8 +197,14 @@ LRESULT SettingForm::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lPa
 }
 
 bool SettingForm::OnDialogKey(WPARAM key) {
-  if (key != VK_ESCAPE && key != VK_RETURN) return false;
   ui::Control* focus = GetFocusControl();
+  if (key == VK_TAB && !focus) {
+    // Nothing focused (the window just opened, or Escape left a field): Tab enters the
+    // controls from the first (Shift+Tab from the last), as in any dialog.
+    MoveFocusForTabKey();
+    return true;
+  }
+  if (key != VK_ESCAPE && key != VK_RETURN) return false;
   const bool inSpeedField = focus && focus->GetName() == kSpeedFieldName;
   if (key == VK_ESCAPE) {
     if (focus) SetFocusControl(nullptr);

@@ -234,6 +234,13 @@ void TabPageNormal::InitSpeedGroup(const SpeedGroup& group) {
   });
   field->AttachEvent(ui::EventKind::KillFocus, commit);
   field->AttachEvent(ui::EventKind::Return, commit);
+  // The field takes no Tab character (its class turns "wanttab" off): Tab moves on to the next
+  // control, Shift+Tab back, as from any other control of the window.
+  field->AttachEvent(ui::EventKind::Tab, BindWeak([field](ui::EventArgs* event) {
+    if (!SentBy(event, field)) return true;
+    if (ui::Window* window = field->GetWindow()) window->MoveFocus(GetKeyState(VK_SHIFT) >= 0);
+    return true;
+  }));
 }
 
 void TabPageNormal::OnSpeedTextChange(ui::Control* field) {

@@ -5,6 +5,7 @@
 // Another process's windows: with CORVANTH_DRAWN_TEXTS_DIR set to a folder, every paint pass of
 // a window writes its texts to "<dir>/<window handle in hex>.txt", one "left top right bottom"
 // and the text (UTF-8; a line break written as "\n", a backslash doubled) per line; ReadDrawnTextsFile reads it.
+// A destroyed window's texts go with it, its file too.
 #pragma once
 
 #include <windows.h>

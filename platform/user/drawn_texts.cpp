@@ -114,6 +114,17 @@ void NoteTextDrawn(const RECT& box, const std::string& utf8) {
   passes.back().drawn.push_back(DrawnText{box, WideFromUtf8(utf8)});
 }
 
+void ForgetDrawnTexts(HWND window) {
+  std::erase_if(passes, [window](const Pass& pass) { return pass.window == window; });
+  bool had = false;
+  {
+    std::lock_guard<std::mutex> hold(shownLock);
+    had = shown.erase(window) > 0;
+  }
+  const char* folder = Folder();
+  if (had && folder) std::remove(FileName(folder, window).c_str());
+}
+
 }  // namespace user
 
 namespace testing {

@@ -16,5 +16,8 @@ void BeginTextPass(HWND window, const RECT& update);
 void EndTextPass(HWND window);
 // From the drawing code: `box` is where the text went on the surface being drawn.
 void NoteTextDrawn(const RECT& box, const std::string& utf8);
+// The window is being destroyed: it shows nothing any more, so its texts go, with their file
+// and any pass of it still open on this thread.
+void ForgetDrawnTexts(HWND window);
 
 }  // namespace platform::user

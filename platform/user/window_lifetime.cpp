@@ -5,6 +5,7 @@
 
 #include "platform/user/activation.h"
 #include "platform/user/desktop.h"
+#include "platform/user/drawn_texts.h"
 #include "platform/user/rects.h"
 #include "platform/user/thread_queue.h"
 #include "platform/user/top_level_windows.h"
@@ -64,6 +65,7 @@ void SendDestroy(HWND window) {
 
 void Forget(HWND window) {
   ForgetWindowSurface(window);
+  ForgetDrawnTexts(window);
   bool published = false;
   {
     KernelLock lock = LockKernel();

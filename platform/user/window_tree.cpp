@@ -1,4 +1,4 @@
-// The desktop's windows as a tree: GetDesktopWindow, GetWindow, SetParent, GetParent,
+// The desktop's windows as a tree: GetDesktopWindow, GetWindow, EnumWindows, SetParent, GetParent,
 // GetAncestor, FindWindowW, GetWindowThreadProcessId. Top-level windows of every process of the session are the
 // desktop's children, in their order from the top down.
 #include <unistd.h>
@@ -94,6 +94,18 @@ HWND WINAPI GetWindow(HWND window, UINT relation) {
   if (relation == GW_CHILD) return family.firstChild;
   if (relation == GW_OWNER) return family.owner;
   return Relative(family.siblings, window, relation);
+}
+
+BOOL WINAPI EnumWindows(WNDENUMPROC procedure, LPARAM data) {
+  if (!procedure) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (HWND window : TopLevelHandles()) {
+    if (!IsWindow(window)) continue;
+    if (!procedure(window, data)) return FALSE;
+  }
+  return TRUE;
 }
 
 HWND WINAPI SetParent(HWND window, HWND newParent) {

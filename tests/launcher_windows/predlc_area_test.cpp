@@ -371,4 +371,60 @@ TEST_F(PreDlcAreaTest, ThePopUpComesAndGoesWithTheMouse) {
   EXPECT_EQ(windowsAfter, windowsBefore);
 }
 
+// Each row of the pop-up reads from where the language starts reading: in English the title
+// stands left of its figure; in Arabic the figure stands left of its title and the row keeps to
+// the pop-up's right edge, as the confirmation's rows do.
+TEST_F(PreDlcAreaTest, ThePopUpsRowsReadFromTheLanguagesSide) {
+  MachineIn(kPreDownloadFiles);
+  Select(kPreDownloadPageDownloading, kPreDownloadTransfersStarted);
+  TabPreDlcDownload* page = DownloadPage();
+  ASSERT_NE(page, nullptr);
+  for (const wchar_t* code : {L"en", L"ar"}) {
+    const bool rightToLeft = code == std::wstring(L"ar");
+    SCOPED_TRACE(rightToLeft ? "ar" : "en");
+    ui_.RunAndWait([this, code] { model_.ApplyLanguageChange(code); });
+    ui_.RunAndWait([page] {
+      std::wstring hint = L"box_hint";
+      ui::EventArgs event;
+      event.sender = page->FindMatching(&ui::ExactNameVisitor, &hint, 0);
+      page->OnHintEnter(&event);
+    });
+    HWND popup = FindWindowW(PreDlcPopupForm::kClassName, nullptr);
+    ASSERT_NE(popup, nullptr);
+    Settle();
+    ui_.RunAndWait([popup, rightToLeft] {
+      InvalidateRect(popup, nullptr, FALSE);
+      SendMessageW(popup, WM_PAINT, 0, 0);
+      ui::Window* window = nullptr;
+      for (ui::Window* live : ui::UiGlobals::liveWindows) {
+        if (live->GetHWND() == popup) window = live;
+      }
+      ASSERT_NE(window, nullptr);
+      const auto* panel = dynamic_cast<const ui::Box*>(window->GetRoot());
+      ASSERT_NE(panel, nullptr);
+      const LONG rightEdge = panel->GetContentRect().right;
+      for (const wchar_t* name : {L"text_dlc_size", L"text_dlc_time", L"text_dlc_speed"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        ui::Control* value = window->ControlByName(name);
+        ASSERT_NE(value, nullptr);
+        ui::Box* row = value->GetParent();
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->GetCount(), 2);
+        ui::Control* title = row->GetItemAt(row->GetItemAt(0) == value ? 1 : 0);
+        const RECT figure = value->GetPosition();
+        const RECT words = title->GetPosition();
+        EXPECT_GT(figure.right, figure.left) << "the figure has room";
+        if (rightToLeft) {
+          EXPECT_LE(figure.right, words.left);
+          EXPECT_EQ(words.right, rightEdge);
+        } else {
+          EXPECT_LE(words.right, figure.left);
+        }
+      }
+    });
+    ui_.RunAndWait([page] { page->ClosePopup(); });
+    Settle();
+  }
+}
+
 }  // namespace

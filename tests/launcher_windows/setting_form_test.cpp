@@ -792,4 +792,42 @@ TEST_F(SpeedFieldWindowTest, TabThenTypingAtOnceLandsInTheSpeedField) {
   });
 }
 
+// Tab moves on from the speed field as from any other control, the field keeping its figure
+// and taking no Tab character; with nothing focused (after Escape left the field) Tab enters
+// the controls again, and Shift+Tab from the speed field comes back to the control before it.
+TEST_F(SpeedFieldWindowTest, TabLeavesTheSpeedFieldAndEntersAWindowWithNothingFocused) {
+  const auto focused = [&] {
+    std::wstring name = L"(none)";
+    With([&](SettingForm& form) {
+      if (ui::Control* focus = form.GetFocusControl()) name = focus->GetName();
+    });
+    return name;
+  };
+  ClickOn(L"text_speed");
+  ASSERT_EQ(focused(), L"text_speed");
+  input::TypeKey(VK_TAB);
+  Settle();
+  const std::wstring next = focused();
+  EXPECT_NE(next, L"text_speed") << "Tab leaves the field";
+  EXPECT_NE(next, L"(none)");
+  EXPECT_EQ(FieldText(L"text_speed"), L"4096");
+  EXPECT_EQ(CopySpeed(), 4096);
+
+  input::PressKey(VK_SHIFT);
+  input::TypeKey(VK_TAB);
+  input::ReleaseKey(VK_SHIFT);
+  Settle();
+  EXPECT_EQ(focused(), L"text_speed") << "Shift+Tab comes back";
+
+  input::TypeKey(VK_ESCAPE);
+  Settle();
+  ASSERT_EQ(focused(), L"(none)");
+  ASSERT_TRUE(IsWindow(dialog_));
+  input::TypeKey(VK_TAB);
+  Settle();
+  EXPECT_NE(focused(), L"(none)") << "Tab enters the window's controls";
+  EXPECT_TRUE(IsWindow(dialog_));
+  EXPECT_EQ(Answers(), std::vector<int32_t>{});
+}
+
 }  // namespace

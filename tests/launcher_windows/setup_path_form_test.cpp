@@ -4,6 +4,7 @@
 // has answered stays in its fade-out until the test lets time pass.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "launcher/windows/size_text.h"
 #include "launcher/windows/ui_hooks.h"
 #include "platform/testing/clock.h"
+#include "platform/testing/drawn_texts.h"
 #include "platform/testing/files.h"
 #include "platform/testing/folder_picker.h"
 #include "platform/testing/presented_windows.h"
@@ -131,8 +133,8 @@ TEST_F(SetupPathFormTest, OpensOnTheStoredGameFolderWithItsDrivesFigures) {
   EXPECT_FALSE(IsWindowEnabled(mainWindow_));
   const Shown shown = Read(dialog);
   EXPECT_EQ(shown.path, L"C:\\Stored\\Game");
-  EXPECT_EQ(shown.need, L"Space required:" LRI L" 4.00G" PDI);
-  EXPECT_EQ(shown.free, L"Space available: " LRI L" 5.00G" PDI);
+  EXPECT_EQ(shown.need, L"Space required: " LRI L"4.00G" PDI);
+  EXPECT_EQ(shown.free, L"Space available: " LRI L"5.00G" PDI);
   EXPECT_EQ(shown.freeColor, L"graya2");
   input::TypeKey(VK_RETURN);
   Settle();
@@ -149,9 +151,9 @@ TEST_F(SetupPathFormTest, TheFreeFigureShowsItsUnitAndWarnsBelowTheNeed) {
     const wchar_t* text;
     const wchar_t* color;
   } cases[] = {
-      {5 * kGiB, L"Space available: " LRI L" 5.00G" PDI, L"graya2"},
-      {4 * kGiB, L"Space available: " LRI L" 4.00G" PDI, L"graya2"},
-      {3 * kGiB, L"Space available: " LRI L" 3.00G" PDI, L"red"},
+      {5 * kGiB, L"Space available: " LRI L"5.00G" PDI, L"graya2"},
+      {4 * kGiB, L"Space available: " LRI L"4.00G" PDI, L"graya2"},
+      {3 * kGiB, L"Space available: " LRI L"3.00G" PDI, L"red"},
       {500 * (uint64_t{1} << 20), L"Space available: " LRI L"500.00M" PDI, L"red"},
       {100 * 1024, L"Space available: " LRI L"100.00KB" PDI, L"red"},
   };
@@ -195,7 +197,7 @@ TEST_F(SetupPathFormTest, TheFolderChosenInTheBlockingPickerBecomesTheGameFolder
   PickerAnswered();
   Shown shown = Read(dialog);
   EXPECT_EQ(shown.path, L"D:\\Games\\Corvanth Game");
-  EXPECT_EQ(shown.free, L"Space available: " LRI L" 3.00G" PDI);
+  EXPECT_EQ(shown.free, L"Space available: " LRI L"3.00G" PDI);
   EXPECT_EQ(shown.freeColor, L"red");
   EXPECT_EQ(model_.Settings().gamePath, L"D:\\Games\\Corvanth Game");
 
@@ -234,7 +236,7 @@ TEST_F(SetupPathFormTest, APickerWithoutAUsableFolderChangesNothing) {
     PickerAnswered();
     const Shown shown = Read(dialog);
     EXPECT_EQ(shown.path, L"C:\\Stored\\Game");
-    EXPECT_EQ(shown.free, L"Space available: " LRI L" 5.00G" PDI);
+    EXPECT_EQ(shown.free, L"Space available: " LRI L"5.00G" PDI);
     EXPECT_EQ(model_.Settings().gamePath, L"C:\\Stored\\Game");
     HWND box = FindWindowW(MsgBox::kClassName, nullptr);
     EXPECT_EQ(box != nullptr, c.errorBox);
@@ -269,7 +271,57 @@ TEST_F(SetupPathFormTest, ATranslationWithStrayPercentSignsIsNotAFormat) {
   ui_.RunAndWait([] { ui::LanguageTable::Instance().SetOverride(L"STRING_INSTALL_FREE_SPACE", L"%n%d free: %ls %s"); });
   HWND dialog = Open();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(Read(dialog).free, L"%n%d free: " LRI L" 5.00G" PDI L" %s");
+  EXPECT_EQ(Read(dialog).free, L"%n%d free: " LRI L"5.00G" PDI L" %s");
+}
+
+// In every language the words and the figure stand one space apart, or follow a full-width
+// colon directly: never glued to a colon, never two blanks (a short figure's padding).
+TEST_F(SetupPathFormTest, EveryLanguageSpacesItsFiguresFromTheWords) {
+  for (const char* code : {"en", "zh_CN", "ja", "ko", "zh_TW", "vi", "fr", "id", "it", "es", "tr", "th", "pt_BR", "ar",
+                           "ru", "de", "pl", "ms"}) {
+    SCOPED_TRACE(code);
+    const std::wstring language(code, code + std::strlen(code));
+    ui_.RunAndWait([&] { model_.ApplyLanguageChange(language); });
+    HWND dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const Shown shown = Read(dialog);
+    for (const std::wstring& text : {shown.need, shown.free}) {
+      const size_t figure = text.find(L'\u2066');
+      ASSERT_NE(figure, std::wstring::npos) << testing::PrintToString(text);
+      ASSERT_GT(figure, 0u);
+      const wchar_t before = text[figure - 1];
+      EXPECT_TRUE(before == L' ' || before == L'\uff1a') << testing::PrintToString(text);
+      EXPECT_NE(text[figure + 1], L' ') << testing::PrintToString(text);
+      EXPECT_EQ(text.find(L"  "), std::wstring::npos) << testing::PrintToString(text);
+    }
+    input::TypeKey(VK_ESCAPE);
+    Settle();
+    ASSERT_TRUE(FadeOut(dialog));
+  }
+}
+
+// A right-to-left title is right-aligned and so ends beside the close box that shares its row:
+// in Arabic a clear gap stays between its last drawn letter and the box.
+TEST_F(SetupPathFormTest, ARightAlignedTitleKeepsClearOfTheCloseBox) {
+  input::KeepDrawnTexts(true);
+  ui_.RunAndWait([&] { model_.ApplyLanguageChange(L"ar"); });
+  HWND dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  std::wstring title;
+  RECT closeBox = {};
+  With(dialog, [&](SetupPathForm& form) {
+    title = model_.LanguageText(L"STRING_INSTALL_GAME");
+    ui::Control* close = form.ControlByName(L"btn_close");
+    ASSERT_NE(close, nullptr);
+    closeBox = close->GetPosition();
+    InvalidateRect(dialog, nullptr, FALSE);
+    SendMessageW(dialog, WM_PAINT, 0, 0);
+  });
+  std::vector<input::DrawnText> drawn = input::DrawnTexts(dialog);
+  input::KeepDrawnTexts(false);
+  const auto found = std::find_if(drawn.begin(), drawn.end(), [&](const input::DrawnText& text) { return text.text == title; });
+  ASSERT_NE(found, drawn.end());
+  EXPECT_LE(found->box.right + 24, closeBox.left) << found->box.right << " against " << closeBox.left;
 }
 
 const char* const kLookedAt[] = {"en", "th", "ar", "ja"};

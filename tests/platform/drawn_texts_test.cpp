@@ -135,4 +135,20 @@ TEST_F(DrawnTextsTest, AnotherProcessReadsThemFromTheFileOfTheWindow) {
   EXPECT_TRUE(platform::testing::ReadDrawnTextsFile(folder, reinterpret_cast<HWND>(0x7777)).empty());
 }
 
+// A destroyed window shows nothing: its texts are gone for a reader in this process and in
+// another, and a later window is not mistaken for it.
+TEST_F(DrawnTextsTest, ADestroyedWindowsTextsAreGone) {
+  const std::string folder = testsupport::TestDir() + "/texts";
+  std::filesystem::create_directories(folder);
+  setenv(platform::testing::kDrawnTextsDirVariable, folder.c_str(), 1);
+  Repaint();
+  ASSERT_EQ(platform::testing::DrawnTexts(window_).size(), 2u);
+  ASSERT_EQ(platform::testing::ReadDrawnTextsFile(folder, window_).size(), 2u);
+  ASSERT_TRUE(DestroyWindow(window_));
+  unsetenv(platform::testing::kDrawnTextsDirVariable);
+  EXPECT_TRUE(platform::testing::DrawnTexts(window_).empty());
+  EXPECT_TRUE(platform::testing::ReadDrawnTextsFile(folder, window_).empty());
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 }  // namespace

@@ -256,6 +256,45 @@ TEST(Desktop, ListsTopLevelWindowsFromTheTopAndFindsThemByClassAndTitle) {
   EXPECT_EQ(GetForegroundWindow(), nullptr);
 }
 
+// EnumWindows walks the list as it stood when it began: a window destroyed on the way does not
+// end the walk (a GetWindow walk ends there), one destroyed before its turn is skipped, one
+// created meanwhile is not visited, and the procedure's FALSE ends the walk.
+TEST(Desktop, EnumWindowsWalksTheListTakenBeforeItsFirstCall) {
+  LoggingWindowClass windows(L"Enumerated");
+  HWND bottom = windows.Create(0, nullptr, L"Bottom");
+  HWND middle = windows.Create(0, nullptr, L"Middle");
+  HWND top = windows.Create(0, nullptr, L"Top");
+  struct Walk {
+    LoggingWindowClass* windows;
+    HWND bottom;
+    std::vector<HWND> visited;
+    HWND created = nullptr;
+  } walk{&windows, bottom, {}, nullptr};
+  const auto visit = [](HWND window, LPARAM data) -> BOOL {
+    auto& walk = *reinterpret_cast<Walk*>(data);
+    walk.visited.push_back(window);
+    if (walk.visited.size() == 1) {
+      DestroyWindow(window);  // the window the walk stands on goes
+      walk.created = walk.windows->Create(0, nullptr, L"New");
+    }
+    if (walk.visited.size() == 2) DestroyWindow(walk.bottom);  // a window still to come goes
+    return TRUE;
+  };
+  EXPECT_TRUE(EnumWindows(visit, reinterpret_cast<LPARAM>(&walk)));
+  EXPECT_EQ(walk.visited, (std::vector<HWND>{top, middle}));
+  ASSERT_NE(walk.created, nullptr);
+
+  std::vector<HWND> first;
+  const auto stopAtFirst = [](HWND window, LPARAM data) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+    return FALSE;
+  };
+  EXPECT_FALSE(EnumWindows(stopAtFirst, reinterpret_cast<LPARAM>(&first)));
+  EXPECT_EQ(first, std::vector<HWND>{walk.created});
+  EXPECT_FALSE(EnumWindows(nullptr, 0));
+  for (HWND window : {middle, walk.created}) DestroyWindow(window);
+}
+
 TEST(Desktop, TheLastActivePopupIsTheOwnedWindowLastBroughtForward) {
   LoggingWindowClass windows;
   HWND owner = windows.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);

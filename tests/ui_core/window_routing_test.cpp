@@ -241,6 +241,29 @@ TEST_F(WindowRouting, AControlThatTakesTabKeepsFocusAndGetsNoKeyEvent) {
   EXPECT_EQ(window->GetFocusControl(), a);
 }
 
+// The Tab character that follows a Tab key is typed only where the key stayed: a control that
+// the key moved the focus to does not get it (it would insert a tab into an edit that wants
+// one), while a control that takes Tab itself does.
+TEST_F(WindowRouting, TheCharacterOfATabThatMovedTheFocusIsNotTyped) {
+  auto* edit = Place<TabTaker>(root, L"edit", RECT{10, 100, 110, 150}, &log);
+  wintest::PaintNow(*window);
+  window->SetFocusControl(b);
+  platform::testing::TypeKey(VK_TAB);
+  platform::testing::TypeText(L"x");
+  PumpMessages();
+  ASSERT_EQ(window->GetFocusControl(), edit);
+  std::wstring typed;
+  for (const ui::EventArgs& event : edit->Of(ui::EventKind::Char)) typed += static_cast<wchar_t>(event.wParam);
+  EXPECT_EQ(typed, L"x");
+
+  platform::testing::TypeKey(VK_TAB);
+  PumpMessages();
+  EXPECT_EQ(window->GetFocusControl(), edit);
+  typed.clear();
+  for (const ui::EventArgs& event : edit->Of(ui::EventKind::Char)) typed += static_cast<wchar_t>(event.wParam);
+  EXPECT_EQ(typed, L"x\t");
+}
+
 TEST_F(WindowRouting, KeysGoToTheFocusAndTheReleaseToWhereThePressWent) {
   Click({20, 20});
   log.clear();

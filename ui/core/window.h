@@ -213,6 +213,10 @@ class Window : public virtual zbase::SupportWeakCallback {
   void SetFocusControl(Control* control);
   // Focuses the next (or previous) control that accepts tab focus, wrapping round. True.
   bool MoveFocus(bool forward);
+  // The Tab key's focus move: forward, or backward with Shift held, after arranging a pending
+  // layout. The Tab character that the key then brings is dropped, so the control the focus
+  // reached does not take it as typed into it.
+  void MoveFocusForTabKey();
   // The topmost visible, mouse-enabled control whose position holds the client point.
   Control* ControlAtPoint(POINT point) const;
 
@@ -303,6 +307,8 @@ class Window : public virtual zbase::SupportWeakCallback {
   Control* hover_ = nullptr;
   Control* pushed_ = nullptr;
   Control* keyDown_ = nullptr;
+  // Set by a Tab key that moved the focus, until its character arrives or another key does.
+  bool dropTabChar_ = false;
   Control* touch_ = nullptr;
   Control* pointer_ = nullptr;
   POINT lastMousePoint_ = {-1, -1};

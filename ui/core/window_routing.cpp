@@ -7,6 +7,7 @@
 // itself: every field is read again after an event was sent, and nothing of the window is
 // touched once it is gone.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "ui/core/box.h"
@@ -158,6 +159,9 @@ LRESULT Window::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& h
       }
       return 0;
     case WM_CHAR:
+      // The character of a Tab key that moved the focus was not typed into the control reached.
+      if (std::exchange(dropTabChar_, false) && wParam == L'\t') return 0;
+      [[fallthrough]];
     case WM_IME_STARTCOMPOSITION:
     case WM_IME_ENDCOMPOSITION:
       if (Control* control = focus_) {
@@ -291,20 +295,26 @@ void Window::OnContextMenu(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Window::OnKeyDown(WPARAM wParam, LPARAM lParam) {
+  dropTabChar_ = false;
   Control* focus = focus_;
   if (!focus) return 0;
   if (wParam == VK_TAB) {
     const auto* receiver = dynamic_cast<const ITabKeyReceiver*>(focus);
     if (receiver && focus->IsVisible() && focus->IsEnabled() && receiver->ReceivesTabKey()) return 0;
-    // Tab order follows positions, so a pending layout is arranged now: waiting for the paint
-    // would drop the key, and what is typed next would reach the control the focus left.
-    ArrangePendingLayout();
-    MoveFocus(GetKeyState(VK_SHIFT) >= 0);
+    MoveFocusForTabKey();
     return 1;
   }
   keyDown_ = focus;
   focus->RaiseEvent(EventKind::KeyDown, wParam, lParam, static_cast<uint16_t>(wParam));
   return 0;
+}
+
+void Window::MoveFocusForTabKey() {
+  // Tab order follows positions, so a pending layout is arranged now: waiting for the paint
+  // would drop the key, and what is typed next would reach the control the focus left.
+  ArrangePendingLayout();
+  MoveFocus(GetKeyState(VK_SHIFT) >= 0);
+  dropTabChar_ = true;
 }
 
 void Window::OnMouseMove(POINT point, WPARAM wParam, LPARAM lParam) {

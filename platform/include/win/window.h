@@ -227,6 +227,12 @@ HWND WINAPI GetLastActivePopup(HWND window);
 // order from the top (GW_CHILD) down (GW_HWNDNEXT).
 HWND WINAPI GetDesktopWindow();
 HWND WINAPI GetWindow(HWND window, UINT relation);
+// Calls the procedure with each top-level window, from the top down, until it answers FALSE
+// (the result is then FALSE too). The list is taken before the first call: windows created
+// during the walk are not visited, and a window destroyed before its turn is skipped, while
+// the walk goes on past any window destroyed on the way.
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND window, LPARAM data);
+BOOL WINAPI EnumWindows(WNDENUMPROC procedure, LPARAM data);
 // Moves the window under another parent (null: the desktop, which makes it top-level),
 // keeping its position numbers, which are now in the new parent's client coordinates. The
 // result is the previous parent (the desktop for a top-level window), null on failure.
