@@ -86,12 +86,9 @@ bool SetupPathForm::ShowInstallPath(const std::wstring& installPath, bool persis
 
 // The language text with the figure in its one placeholder; the text is filled, never used as a
 // format. The figure is isolated as a left-to-right run, so that an Arabic sentence keeps its
-// number and unit together ("4.00G") instead of splitting them round its own words. The blanks
-// that pad a short figure to its width are dropped: the sentence spaces its words itself.
+// number and unit together ("4.00G") instead of splitting them round its own words.
 std::wstring SetupPathForm::FigureText(const wchar_t* key, uint64_t bytes) const {
-  std::wstring figure = SizeText(bytes);
-  figure.erase(0, figure.find_first_not_of(L' '));
-  return FillTextPlaceholder(model_.LanguageText(key), LeftToRightRun(figure));
+  return FillTextPlaceholder(model_.LanguageText(key), SentenceFigure(SizeText(bytes)));
 }
 
 void SetupPathForm::ShowFigures(uint64_t freeBytes) {

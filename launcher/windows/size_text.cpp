@@ -29,3 +29,8 @@ std::wstring DurationText(int64_t seconds) {
 }
 
 std::wstring LeftToRightRun(const std::wstring& figure) { return L"\u2066" + figure + L"\u2069"; }
+
+std::wstring SentenceFigure(const std::wstring& figure) {
+  const size_t first = figure.find_first_not_of(L' ');
+  return LeftToRightRun(first == std::wstring::npos ? std::wstring() : figure.substr(first));
+}

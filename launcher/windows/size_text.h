@@ -18,3 +18,6 @@ std::wstring DurationText(int64_t seconds);
 // A figure kept whole in any sentence: set between invisible left-to-right isolate marks, an
 // Arabic sentence keeps "4.00G" or "45.28%" together instead of splitting it round its words.
 std::wstring LeftToRightRun(const std::wstring& figure);
+// A figure for a sentence whose words space it ("Speed: %ls/S"): the blanks that pad a short
+// figure to its width are dropped, and the rest is kept whole as a left-to-right run.
+std::wstring SentenceFigure(const std::wstring& figure);

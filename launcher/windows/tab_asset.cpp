@@ -131,7 +131,7 @@ void TabAssetDownload::UpdateProgressText() {
 
 void TabAssetDownload::UpdateSpeedText() {
   if (!speedLabel_) return;
-  speedLabel_->SetText(FillTextPlaceholder(model_.LanguageText(L"STRING_DOWNLOAD_SPEED"), LeftToRightRun(SizeText(SpeedBytes(speed)))));
+  speedLabel_->SetText(FillTextPlaceholder(model_.LanguageText(L"STRING_DOWNLOAD_SPEED"), SentenceFigure(SizeText(SpeedBytes(speed)))));
 }
 
 void TabAssetDownload::UpdateTimeText() {

@@ -516,9 +516,9 @@ TEST_F(GameAreaTest, TheDownloadPageShowsProgressSpeedAndTimeLeft) {
 
   Send(LauncherMessage::DownloadSpeed, 125, 1572864);
   EXPECT_EQ(Text(L"text_download_time"), L"Time left: 00:02:05");
-  EXPECT_EQ(Text(L"text_download_speed"), L"Speed:  1.50M/S");
+  EXPECT_EQ(Text(L"text_download_speed"), L"Speed: 1.50M/S");
   Send(LauncherMessage::DownloadSpeed, static_cast<WPARAM>(-5), -4096);
-  EXPECT_EQ(Text(L"text_download_speed"), L"Speed:  0.00KB/S") << "a negative speed shows 0";
+  EXPECT_EQ(Text(L"text_download_speed"), L"Speed: 0.00KB/S") << "a negative speed shows 0";
   EXPECT_EQ(Text(L"text_download_time"), L"Time left: 00:00:00");
 
   Send(LauncherMessage::DownloadProgress, 100, 101);
