@@ -310,9 +310,14 @@ void DownloadManager::ReleasePath(const std::string& pathKey, const std::string&
 void DownloadManager::FinishTask(TaskPointer task, int32_t code, const std::string& message, bool notify) {
   ReleaseTransfer(*task);
   // A failed write of a task that ends here (replaced, cancelled) no longer holds the file's
-  // records back.
-  FileWrites::Failure dropped;
-  if (task->writes) task->writes->TakeFailure(task->segmentIndex, dropped);
+  // records back. A task that did not succeed may end with its blocks still queued: they are
+  // written first, so a failure among them is not left behind to hold the records back for
+  // good. (A task that succeeded has had its writes settled before it concluded.)
+  if (task->writes) {
+    if (code != kDownloadSucceeded) task->writes->Drain();
+    FileWrites::Failure dropped;
+    task->writes->TakeFailure(task->segmentIndex, dropped);
+  }
   if (code == kDownloadSucceeded && message.empty()) DropResumeFile(task->localPath);
   if (notify && task->fileDone) {
     // The caller may take the file at once: it is whole on disk, its record as it should be.

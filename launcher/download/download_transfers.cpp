@@ -433,8 +433,13 @@ void DownloadManager::ConcludeSettledTransfers() {
 }
 
 void DownloadManager::TakeWriteFailure(DownloadTask& task, CURLcode& result) {
+  if (!task.writes || !task.writes->Failed(task.segmentIndex)) return;
+  // What other segments queued while this failure was pending (digest steps and records that
+  // count this segment's lost bytes as written) runs first, and is skipped as the failure
+  // requires; only then does the failure end.
+  task.writes->Drain();
   FileWrites::Failure failure;
-  if (!task.writes || !task.writes->TakeFailure(task.segmentIndex, failure)) return;
+  if (!task.writes->TakeFailure(task.segmentIndex, failure)) return;
   AppendTrace(std::string(failure.seek ? "recv seek failed:" : "recv write failed:") + task.urlPath + ":" +
               std::to_string(failure.length) + ":begin:" + std::to_string(failure.offset) + ":end:" +
               std::to_string(task.end) + ":errno:" + std::to_string(failure.error) + "\n");

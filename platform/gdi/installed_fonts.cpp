@@ -29,7 +29,7 @@ constexpr const wchar_t* kFontsFolder = L"C:\\Windows\\Fonts";
 constexpr const wchar_t* kFontsKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 constexpr const wchar_t* kFaceSuffixes[] = {L" (TrueType)", L" (OpenType)"};
 
-// What a font file was when it was added: its size and modification time.
+// What a font file was when it was tried: its size and modification time.
 struct FileVersion {
   off_t size;
   struct timespec modified;
@@ -39,7 +39,7 @@ struct FileVersion {
   }
 };
 
-// Host path -> the version that was added.
+// Host path -> the version that was tried (added, or found unreadable).
 using AddedFonts = std::map<std::string, FileVersion>;
 
 // What fontconfig made of each file is kept beside the fonts folder (C:\Windows\FontCache), so
@@ -316,28 +316,31 @@ int AddInstalledFontsToFontconfig() {
   if (files.empty()) return 0;
   std::sort(files.begin(), files.end(), [](const FontFile& a, const FontFile& b) { return a.path < b.path; });
 
-  const std::string cachePath = HostPathFromWindows(kCacheFolder) + kCacheName;
-  if (!cache) cache = new FontCache(ReadFontCache(cachePath));
+  const std::string cacheFolder = HostPathFromWindows(kCacheFolder);
+  if (!cache) cache = new FontCache(ReadFontCache(cacheFolder + kCacheName));
   bool cacheChanged = false;
   int count = 0;
   for (const FontFile& file : files) {
     auto known = added->find(file.path);
     if (known != added->end() && known->second.IsOf(file.version)) continue;
+    // Every lookup of a face comes here: a file fontconfig cannot read (not a font, or one still
+    // being written) is tried again only once it has changed, not compared with the system's
+    // fonts at every lookup.
+    (*added)[file.path] = file.version;
     CachedFaces record;
     if (!AddFontFile(file, *cache, record, cacheChanged)) continue;
     (*cache)[file.path] = std::move(record);
-    (*added)[file.path] = file.version;
     ++count;
   }
   if (cacheChanged) {
     std::error_code error;
-    std::filesystem::create_directories(HostPathFromWindows(kCacheFolder), error);
+    std::filesystem::create_directories(cacheFolder, error);
     FontCache present;  // records of files no longer in the folder are dropped
     for (const FontFile& file : files) {
       auto record = cache->find(file.path);
       if (record != cache->end()) present.insert(*record);
     }
-    if (!error) WriteFontCache(cachePath, present);
+    if (!error) WriteFontCache(cacheFolder + kCacheName, present);
   }
   return count;
 }

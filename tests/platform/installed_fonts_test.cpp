@@ -52,6 +52,12 @@ TEST(InstalledFonts, FontsInTheFontsFolderReachFontconfigOncePerVersion) {
   std::filesystem::copy_file("/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf", FontsFolder() + "/LomaN.ttf",
                              std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(platform::AddInstalledFontsToFontconfig(), 1);  // a replaced file is read again
+
+  // A file that was not a font is read again once it has changed.
+  std::filesystem::copy_file("/usr/share/fonts/truetype/tlwg/Loma.ttf", FontsFolder() + "/broken.ttf",
+                             std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(platform::AddInstalledFontsToFontconfig(), 1);
+  EXPECT_EQ(ApplicationFontFamily(FontsFolder() + "/broken.ttf"), "Loma");
 }
 
 // The newest face fontconfig has from an application font file (a file replaced and added
