@@ -114,7 +114,7 @@ class ProcessSentMessage : public SentMessage {
         data_(std::move(data)),
         accepted_(accepted),
         locked_(locked),
-        queued_(watch::Now()) {}
+        queued_(watch::Enabled() ? watch::Now() : 0) {}
 
   LRESULT Deliver() override {
     if (watch::Enabled()) delivering_ = watch::Now();

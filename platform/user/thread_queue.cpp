@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
-#include <utility>
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread_end.h"
@@ -276,10 +275,9 @@ bool HandleIncomingSends(ThreadQueue& queue) {
   }
 }
 
-namespace {
-
-QueueWaitEnd WaitOnQueueWatched(ThreadQueue& queue, std::span<WaitSource* const> others, uint64_t deadline,
-                                WaitCondition ready, bool sendsEnd) {
+QueueWaitEnd WaitOnQueue(ThreadQueue& queue, std::span<WaitSource* const> others, uint64_t deadline,
+                         WaitCondition ready, bool sendsEnd) {
+  watch::QueueVisit visit;
   std::vector<WaitSource*> sources(others.begin(), others.end());
   sources.push_back(&queue);
   for (;;) {
@@ -294,7 +292,8 @@ QueueWaitEnd WaitOnQueueWatched(ThreadQueue& queue, std::span<WaitSource* const>
   }
 }
 
-bool TakeMessageWatched(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& message) {
+bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& message) {
+  watch::QueueVisit visit;
   HandleIncomingSends(queue);
   KernelLock lock = LockKernel();
   uint64_t now = ClockNanos();
@@ -373,23 +372,6 @@ bool TakeMessageWatched(ThreadQueue& queue, const MessageFilter& filter, bool re
                 {}};
   if (remove) due->due = now + uint64_t{due->period} * kNanosPerMilli;
   return true;
-}
-
-}  // namespace
-
-QueueWaitEnd WaitOnQueue(ThreadQueue& queue, std::span<WaitSource* const> others, uint64_t deadline,
-                         WaitCondition ready, bool sendsEnd) {
-  watch::EnterQueue();
-  const QueueWaitEnd end = WaitOnQueueWatched(queue, others, deadline, std::move(ready), sendsEnd);
-  watch::LeaveQueue();
-  return end;
-}
-
-bool TakeMessage(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& message) {
-  watch::EnterQueue();
-  const bool taken = TakeMessageWatched(queue, filter, remove, message);
-  watch::LeaveQueue();
-  return taken;
 }
 
 }  // namespace platform::user

@@ -24,6 +24,14 @@ uint64_t Now();
 // The calling thread enters a retrieval or a wait on its queue, and leaves it.
 void EnterQueue();
 void LeaveQueue();
+// The calling thread is at its queue for this object's life.
+class QueueVisit {
+ public:
+  QueueVisit() { EnterQueue(); }
+  ~QueueVisit() { LeaveQueue(); }
+  QueueVisit(const QueueVisit&) = delete;
+  QueueVisit& operator=(const QueueVisit&) = delete;
+};
 // A posted message was taken off the queue.
 void TakenPosted(const MSG& message);
 // The thread waited from `began` to `ended` for the answer to a message it sent: its posted

@@ -205,12 +205,9 @@ std::string Text(const Json::Value& value) { return value.isString() ? value.asS
 
 // CORVANTH_DEVTOOLS_TRACE=1 also shows what became of each picture, beside the protocol's trace.
 void TracePicture(const char* what, int width, int height, bool shown) {
-  static const bool trace = std::getenv("CORVANTH_DEVTOOLS_TRACE") != nullptr;
-  if (!trace) return;
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::steady_clock::now().time_since_epoch()).count();
-  std::fprintf(stderr, "devtools %lld picture %s %dx%d %s\n", static_cast<long long>(now), what, width, height,
-               shown ? "shown" : "dropped");
+  if (!DevToolsTracing()) return;
+  DevToolsTrace(std::string("picture ") + what + " " + std::to_string(width) + "x" + std::to_string(height) +
+                (shown ? " shown" : " dropped"));
 }
 
 Json::Value Headers(const std::vector<std::pair<std::string, std::string>>& headers) {
@@ -445,12 +442,8 @@ void ChromiumEngine::Run() {
 }
 
 void ChromiumEngine::OnEvent(const std::string& method, const Json::Value& params, const std::string& sessionId) {
-  // CORVANTH_DEVTOOLS_TRACE=1 shows the browser's events on standard error.
-  static const bool trace = std::getenv("CORVANTH_DEVTOOLS_TRACE") != nullptr;
-  if (trace && method != "Page.screencastFrame") {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-    std::fprintf(stderr, "devtools %lld %s %s\n", static_cast<long long>(now), method.c_str(),
-                 params.toStyledString().substr(0, 300).c_str());
+  if (DevToolsTracing() && method != "Page.screencastFrame") {
+    DevToolsTrace(method + " " + params.toStyledString().substr(0, 300));
   }
   if (method == "Page.screencastFrame") {
     // Acknowledged at once, so the next frame is not held back by decoding; a frame still

@@ -19,14 +19,8 @@ extern char** environ;
 namespace cefstub {
 namespace {
 
-// CORVANTH_DEVTOOLS_TRACE=1 shows commands and answers on standard error, with the
-// milliseconds of the steady clock, beside the engine's events.
 void Trace(const char* what, int id, const std::string& text) {
-  static const bool trace = std::getenv("CORVANTH_DEVTOOLS_TRACE") != nullptr;
-  if (!trace) return;
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::steady_clock::now().time_since_epoch()).count();
-  std::fprintf(stderr, "devtools %lld %s %d %s\n", static_cast<long long>(now), what, id, text.c_str());
+  if (DevToolsTracing()) DevToolsTrace(std::string(what) + " " + std::to_string(id) + " " + text);
 }
 
 // Grace the process gets to end by itself once its pipe closed.
@@ -62,6 +56,17 @@ bool ReapWithin(pid_t pid, std::chrono::milliseconds limit) {
 }
 
 }  // namespace
+
+bool DevToolsTracing() {
+  static const bool trace = std::getenv("CORVANTH_DEVTOOLS_TRACE") != nullptr;
+  return trace;
+}
+
+void DevToolsTrace(const std::string& text) {
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::fprintf(stderr, "devtools %lld %s\n", static_cast<long long>(now), text.c_str());
+}
 
 DevToolsConnection::~DevToolsConnection() { Stop(); }
 

@@ -26,6 +26,12 @@
 
 namespace cefstub {
 
+// CORVANTH_DEVTOOLS_TRACE=1 shows the protocol's commands, answers and events, and what became
+// of each picture, on standard error: one line each, "devtools", the milliseconds of the steady
+// clock, then `text`.
+bool DevToolsTracing();
+void DevToolsTrace(const std::string& text);
+
 struct ChromiumLaunch {
   std::string executable;
   std::vector<std::string> arguments;  // after the executable's name
