@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -130,13 +131,16 @@ void WriteFontCache(const std::string& path, const FontCache& cache) {
     if (!faces.sameAs.empty()) text += "same\t" + faces.sameAs + "\t" + VersionText(faces.sameAsVersion) + "\n";
     for (const std::string& face : faces.faces) text += "face\t" + face + "\n";
   }
-  const std::string temporary = path + ".new";
+  // Two launchers starting at once each write a whole list of their own, and the last one to
+  // finish stands.
+  const std::string temporary = path + "." + std::to_string(getpid()) + ".new";
+  bool written = false;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << text;
-    if (!out.flush()) return;
+    written = static_cast<bool>(out.flush());
   }
-  std::rename(temporary.c_str(), path.c_str());
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
 }
 
 bool VersionOf(const std::string& path, FileVersion& version) {
